@@ -1,0 +1,38 @@
+# The JUCE modules, compiled once into one static library shared by the plug-in,
+# the tests, the tools and the benchmark.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(VAMEL_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg)
+
+function(vamel_juce_library name)
+  cmake_parse_arguments(ARG "" "" "DEFINITIONS" ${ARGN})
+  add_library(${name} STATIC)
+  target_link_libraries(${name}
+    PRIVATE
+      juce::juce_audio_utils
+      juce::juce_audio_processors
+      juce::juce_gui_extra
+    PUBLIC
+      juce::juce_recommended_config_flags
+      PkgConfig::VAMEL_CODECS)
+  target_compile_definitions(${name}
+    PUBLIC
+      JUCE_WEB_BROWSER=0
+      JUCE_USE_CURL=0
+      JUCE_DISPLAY_SPLASH_SCREEN=0
+      JUCE_REPORT_APP_USAGE=0
+      JUCE_MODAL_LOOPS_PERMITTED=1
+      JUCE_SILENCE_XCODE_15_LINKER_WARNING=1
+      ${ARG_DEFINITIONS}
+    INTERFACE
+      $<TARGET_PROPERTY:${name},COMPILE_DEFINITIONS>)
+  # Targets that link the library need the modules' headers too.
+  target_include_directories(${name}
+    INTERFACE $<TARGET_PROPERTY:${name},INCLUDE_DIRECTORIES>)
+  set_target_properties(${name} PROPERTIES
+    POSITION_INDEPENDENT_CODE TRUE
+    VISIBILITY_INLINES_HIDDEN TRUE
+    C_VISIBILITY_PRESET hidden
+    CXX_VISIBILITY_PRESET hidden)
+endfunction()
+
+vamel_juce_library(vamel_juce)

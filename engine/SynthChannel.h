@@ -1,0 +1,95 @@
+#pragma once
+
+#include "engine/ChannelEvent.h"
+#include "engine/ParameterTable.h"
+#include "engine/SmoothedParameterSet.h"
+#include "engine/SynthVoice.h"
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace vamel::SynthBase
+{
+using LockCallback = void (*)(bool enter, void* userData);
+
+// The framework's polyphonic channel: MIDI in, timestamped events queued from any thread
+// under a lock, sorted per block, and frames rendered one at a time.
+class Channel
+{
+public:
+    static constexpr int eventCapacity = 4096;
+
+    Channel(LockCallback lockCallback, void* userData, double sampleRate) noexcept;
+    virtual ~Channel();
+
+    Channel(const Channel&) = delete;
+    Channel& operator=(const Channel&) = delete;
+
+    virtual Voice* allocateVoice(int note);
+    virtual Voice* releaseVoiceForNote(int note);
+    virtual Voice* getActiveVoice(int n);
+    virtual void setSustainPedal(float value);
+    virtual float getSustainPedal() { return sustainPedal; }
+    virtual int getVoiceMode() { return 0; }
+
+    virtual void noteOn(int midiChannel, int note, float velocity, int sampleOffset, bool alreadyLocked) = 0;
+    virtual void noteOff(int midiChannel, int note, float velocity, int sampleOffset, bool alreadyLocked) = 0;
+    virtual void pitchBend(int midiChannel, float bend, int sampleOffset, bool alreadyLocked) = 0;
+    virtual void controlChange(int midiChannel, int controller, float value, int sampleOffset,
+                               bool alreadyLocked) = 0;
+    virtual void handleMidiMessage(std::uint8_t status, std::uint8_t data1, std::uint8_t data2, int sampleOffset,
+                                   bool alreadyLocked);
+
+    virtual void setParameter(int index, float normalised, double rampSeconds);
+    virtual void setParameterImmediately(int index, float normalised);
+    virtual void setPlainParameter(int index, ParameterValue value, double rampSeconds);
+    virtual void setPlainParameterImmediately(int index, ParameterValue value);
+    virtual float getParameterValue(int index, bool current);
+    virtual float getParameterTarget(int index);
+    virtual ParameterValue getParameterCurrentValue(int index);
+    virtual int getNumParameters() = 0;
+    virtual ParameterInfo getParameterInfo(int index) = 0;
+    virtual void parameterChanged(int index, ParameterValue value) = 0;
+
+    virtual void handleEvent(const ChannelEvent& event) = 0;
+    virtual void queueEvent(const ChannelEvent& event, bool alreadyLocked);
+    virtual void queueEventWithLock(const ChannelEvent& event);
+    virtual void processFrame(float* frame);
+    virtual void prepare(double newSampleRate);
+
+    // Called last by a derived constructor, with the voices it built (the channel owns them).
+    void initialise(std::vector<Voice*> voices);
+    // Moves the pending events into the play buffer, sorted by offset and clamped into the block.
+    void beginBlock(int blockStartSample, int numSamples);
+    // One frame: ramps, due events, the active voices, then processFrame. The frame arrives zeroed.
+    void renderFrame(int sampleIndex, float* frame);
+
+    static int compareEventTimes(const ChannelEvent& a, const ChannelEvent& b) noexcept;
+
+    double getSampleRate() const noexcept { return sampleRate; }
+    const VoicePool& getVoicePool() const noexcept { return voicePool; }
+    Voice* getNoteVoice(int note) const noexcept { return noteVoices[note]; }
+    int getPendingCount() const noexcept { return pendingCount.load(std::memory_order_relaxed); }
+    int getPlayCount() const noexcept { return playCount; }
+
+protected:
+    ChannelEvent pendingEvents[eventCapacity];
+    ChannelEvent playEvents[eventCapacity];
+    std::atomic<std::int32_t> pendingCount { 0 };
+    std::int32_t playCount = 0;
+    std::int32_t playIndex = 0;
+    std::int32_t blockStart = 0;
+    VoicePool voicePool;
+    double sampleRate;
+    std::int32_t numOutputChannels = 2;
+    Voice* noteVoices[128] {};
+    SmoothedParameterSet* parameters = nullptr;
+    float sustainPedal = 0.0f;
+    void* userData;
+    LockCallback lockCallback;
+
+private:
+    void sortPendingIntoPlay(int count) noexcept;
+};
+} // namespace vamel::SynthBase
