@@ -2,6 +2,10 @@
 # the tests, the tools and the benchmark.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(VAMEL_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg)
+# Debian's JUCE decodes images with the system libraries but leaves linking them to us.
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
+find_package(ZLIB REQUIRED)
 
 function(vamel_juce_library name)
   cmake_parse_arguments(ARG "" "" "DEFINITIONS" ${ARGN})
@@ -13,7 +17,10 @@ function(vamel_juce_library name)
       juce::juce_gui_extra
     PUBLIC
       juce::juce_recommended_config_flags
-      PkgConfig::VAMEL_CODECS)
+      PkgConfig::VAMEL_CODECS
+      PNG::PNG
+      JPEG::JPEG
+      ZLIB::ZLIB)
   target_compile_definitions(${name}
     PUBLIC
       JUCE_WEB_BROWSER=0
@@ -36,3 +43,10 @@ function(vamel_juce_library name)
 endfunction()
 
 vamel_juce_library(vamel_juce)
+
+# The same modules with VST3 and LV2 hosting, for the test that loads the built bundles.
+function(vamel_juce_host_library)
+  if(NOT TARGET vamel_juce_host)
+    vamel_juce_library(vamel_juce_host DEFINITIONS JUCE_PLUGINHOST_VST3=1 JUCE_PLUGINHOST_LV2=1)
+  endif()
+endfunction()

@@ -10,6 +10,7 @@ install_packages() {
   else
     sudo "$root/tools/setup-debian.sh"
   fi
+  "$root/tools/install-fonts.sh"
 }
 
 # configure_and_build <build dir> [cmake options...]

@@ -1,0 +1,428 @@
+// vamel-bench: renders the fixed scenes through VamelAudioProcessor::processBlock and the same
+// notes on STK's own Rhodey, and prints the cost of each with the targets it is held to.
+//
+//   vamel-bench [--repeats N] [--scene ID] [--no-reference]
+//
+// Every scene is rendered N times (default 9), each time on a fresh instance, the repeats taken
+// in turns over all scenes so that a busy spell of the machine spoils one repeat of many scenes
+// rather than every repeat of one. A scene's time is the sum over its blocks of each block's
+// fastest time: a shared machine only ever makes a block slower.
+//
+// --scene ID renders only that scene (without the silent one the voices' own cost is not shown);
+// --no-reference leaves out STK's Rhodey and the engine comparison. Both are for profiling.
+
+#include "bench/Scenes.h"
+#include "bench/StkRhodeyBank.h"
+#include "engine/Rhodey.h"
+#include "engine/VamelAudioProcessor.h"
+
+#include <juce_events/juce_events.h>
+#include <stk/Stk.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <stdlib.h>
+
+namespace vamel::bench
+{
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) noexcept
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+constexpr const char* rawwavePath = "/usr/share/stk/rawwaves/";
+constexpr double voiceRatioLimit = 1.0 / 3.0;
+constexpr double fullLoadRealTimeLimit = 40.0;
+constexpr double idleCoreShareLimit = 0.02;
+
+// Keeps rendered output alive, so that nothing is optimised away.
+volatile float sink = 0.0f;
+
+// The fastest time of each block over the repeats.
+class FastestBlocks
+{
+public:
+    explicit FastestBlocks(int numBlocks) : best((std::size_t) numBlocks, std::numeric_limits<double>::infinity()) {}
+
+    void record(int block, double seconds) noexcept
+    {
+        best[(std::size_t) block] = std::min(best[(std::size_t) block], seconds);
+    }
+
+    double total() const noexcept
+    {
+        double sum = 0.0;
+        for (double t : best)
+            sum += t;
+        return sum;
+    }
+
+private:
+    std::vector<double> best;
+};
+
+// One scene at one rate and block size, on the processor and on STK's Rhodey.
+class Cell
+{
+public:
+    Cell(const Scene& s, const RenderConfig& c)
+        : scene(&s), config(c), blocks(s, c), vamelTimes(blocks.getNumBlocks()), stkTimes(blocks.getNumBlocks())
+    {
+    }
+
+    // The first pass counts sounding voices and is not timed.
+    void renderVamel(bool timed)
+    {
+        auto processor = std::make_unique<VamelAudioProcessor>();
+        prepareProcessor(*processor, config);
+        juce::AudioBuffer<float> buffer(2, config.blockSize);
+        float accumulated = 0.0f;
+
+        for (int b = 0; b < blocks.getNumBlocks(); ++b)
+        {
+            const auto start = Clock::now();
+            renderBlock(*processor, buffer, blocks.getMidi(b));
+            const double elapsed = secondsSince(start);
+            accumulated += buffer.getSample(0, 0);
+            if (timed)
+                vamelTimes.record(b, elapsed);
+            else
+                vamelVoiceSamples += (double) countSoundingVoices(*processor) * config.blockSize;
+        }
+        sink = sink + accumulated;
+    }
+
+    void renderStk(bool timed)
+    {
+        // STK's rate is one value for the process; the bank is built at this cell's rate.
+        stk::Stk::setSampleRate(config.sampleRate);
+        StkRhodeyBank bank;
+        const auto& events = blocks.getTimedEvents();
+        std::vector<float> out((std::size_t) config.blockSize);
+        std::size_t next = 0;
+        float accumulated = 0.0f;
+
+        for (int b = 0; b < blocks.getNumBlocks(); ++b)
+        {
+            const int first = b * config.blockSize;
+            const auto start = Clock::now();
+            for (int i = 0; i < config.blockSize; ++i)
+            {
+                while (next < events.size() && events[next].sample == first + i)
+                {
+                    bank.handleMidi(events[next].bytes, events[next].numBytes);
+                    ++next;
+                }
+                out[(std::size_t) i] = bank.tick();
+            }
+            const double elapsed = secondsSince(start);
+            accumulated += out[0];
+            if (timed)
+                stkTimes.record(b, elapsed);
+            else
+                stkVoiceSamples += (double) bank.getNumSounding() * config.blockSize;
+        }
+        sink = sink + accumulated;
+    }
+
+    const Scene* scene;
+    RenderConfig config;
+    SceneBlocks blocks;
+    FastestBlocks vamelTimes;
+    FastestBlocks stkTimes;
+    double vamelVoiceSamples = 0.0;
+    double stkVoiceSamples = 0.0;
+};
+
+// What a row of the table shows.
+struct Figures
+{
+    const Scene* scene = nullptr;
+    RenderConfig config;
+    double averageVoices = 0.0;
+    double realTime = 0.0;
+    double coreShare = 0.0;
+    double totalNs = 0.0; // processBlock per voice-sample, effects included
+    double voiceNs = 0.0; // the same above the silent scene's cost
+    double stkNs = 0.0;   // stk::Rhodey per voice-sample
+    double ratio = std::numeric_limits<double>::quiet_NaN();
+    bool hasVoices = false;
+};
+
+Figures figuresOf(const Cell& cell, double silenceSecondsPerSample, bool reference)
+{
+    Figures f;
+    f.scene = cell.scene;
+    f.config = cell.config;
+    const int samples = cell.blocks.getNumSamples();
+    const double seconds = cell.vamelTimes.total();
+    f.averageVoices = cell.vamelVoiceSamples / samples;
+    f.realTime = (samples / cell.config.sampleRate) / seconds;
+    f.coreShare = 1.0 / f.realTime;
+    f.hasVoices = cell.vamelVoiceSamples > 0.0;
+    if (f.hasVoices)
+    {
+        f.totalNs = seconds * 1e9 / cell.vamelVoiceSamples;
+        f.voiceNs = std::isnan(silenceSecondsPerSample)
+                        ? silenceSecondsPerSample
+                        : std::max(0.0, seconds - silenceSecondsPerSample * samples) * 1e9 / cell.vamelVoiceSamples;
+    }
+    if (reference && cell.stkVoiceSamples > 0.0)
+    {
+        f.stkNs = cell.stkTimes.total() * 1e9 / cell.stkVoiceSamples;
+        f.ratio = f.voiceNs / f.stkNs;
+    }
+    return f;
+}
+
+// The operator engines alone, without channel, parameters or effects: 32 notes, ours ticked
+// for both channels as the product's voice does, STK's once per sample.
+class EngineComparison
+{
+public:
+    static constexpr int voices = 32;
+    static constexpr int blockSize = 512;
+    static constexpr int numBlocks = 32;
+
+    explicit EngineComparison(double rate) : sampleRate(rate) {}
+
+    void render()
+    {
+        stk::Stk::setSampleRate(sampleRate); // both engines follow STK's process-wide rate
+        renderEngine<Rhodey>(ours, [](Rhodey& v) {
+            double left, right;
+            v.tickStereo(left, right);
+            return left + right;
+        });
+        renderEngine<stk::Rhodey>(theirs, [](stk::Rhodey& v) { return v.tick(); });
+    }
+
+    double nsPerVoiceSample(const FastestBlocks& times) const
+    {
+        return times.total() * 1e9 / ((double) numBlocks * blockSize * voices);
+    }
+
+    double sampleRate;
+    FastestBlocks ours { numBlocks };
+    FastestBlocks theirs { numBlocks };
+
+private:
+    template <typename Voice, typename Tick>
+    void renderEngine(FastestBlocks& times, Tick tickVoice)
+    {
+        std::vector<std::unique_ptr<Voice>> bank;
+        for (int v = 0; v < voices; ++v)
+        {
+            bank.push_back(std::make_unique<Voice>());
+            bank.back()->noteOn(440.0 * std::pow(2.0, (36 + v - 69) / 12.0), 0.8);
+        }
+        double accumulated = 0.0;
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            const auto start = Clock::now();
+            for (int i = 0; i < blockSize; ++i)
+                for (auto& voice : bank)
+                    accumulated += tickVoice(*voice);
+            times.record(b, secondsSince(start));
+        }
+        sink = sink + (float) accumulated;
+    }
+};
+
+struct Options
+{
+    int repeats = 9;
+    std::string scene;     // only this scene, by id
+    bool reference = true; // STK's Rhodey and the engines alone
+    bool valid = true;
+};
+
+Options parseOptions(int argc, char** argv)
+{
+    Options o;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strcmp(argv[i], "--repeats") == 0 && i + 1 < argc)
+            o.repeats = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--scene") == 0 && i + 1 < argc)
+            o.scene = argv[++i];
+        else if (std::strcmp(argv[i], "--no-reference") == 0)
+            o.reference = false;
+        else
+            o.valid = false;
+    }
+    return o;
+}
+
+const char* verdict(bool pass) { return pass ? "PASS" : "FAIL"; }
+
+void printTable(const std::vector<Figures>& rows)
+{
+    std::printf("%-24s %6s %5s %6s | %10s %6s %9s %9s | %9s %8s\n", "scene", "rate", "block", "voices", "x realtime",
+                "core%", "ns/vs all", "ns/vs voc", "STK ns/vs", "voc/STK");
+    const std::string rule(104, '-');
+    std::printf("%s\n", rule.c_str());
+
+    for (std::size_t i = 0; i < rows.size(); ++i)
+    {
+        const Figures& f = rows[i];
+        if (i > 0 && (f.config.sampleRate != rows[i - 1].config.sampleRate
+                      || f.config.blockSize != rows[i - 1].config.blockSize))
+            std::printf("\n");
+        std::printf("%-24s %6d %5d %6.1f | %9.1fx %5.2f%%", f.scene->name.c_str(), (int) f.config.sampleRate,
+                    f.config.blockSize, f.averageVoices, f.realTime, f.coreShare * 100.0);
+        if (! f.hasVoices)
+            std::printf(" %9s %9s | %9s %8s\n", "-", "-", "-", "-");
+        else if (std::isnan(f.voiceNs))
+            std::printf(" %9.1f %9s | %9.1f %8s\n", f.totalNs, "-", f.stkNs, "-");
+        else if (std::isnan(f.ratio))
+            std::printf(" %9.1f %9.1f | %9s %8s\n", f.totalNs, f.voiceNs, "-", "-");
+        else
+            std::printf(" %9.1f %9.1f | %9.1f %8.2f\n", f.totalNs, f.voiceNs, f.stkNs, f.ratio);
+    }
+
+    std::printf("\nvoices: average sounding voices. ns/vs all: processBlock time per voice-sample, effects included.\n"
+                "ns/vs voc: the same less the silent scene's time at that rate and block size: the voices' own cost.\n"
+                "STK ns/vs: stk::Rhodey per voice-sample on the same notes. voc/STK: the ratio of the two.\n\n");
+}
+
+int printTargets(const std::vector<Figures>& rows, bool reference)
+{
+    std::printf("Targets\n");
+    std::printf("%-44s %-36s %10s %10s  %s\n", "target", "where", "measured", "limit", "result");
+    int failures = 0;
+    auto report = [&](const char* target, const Figures& f, double measured, const char* format, const char* limit,
+                      bool pass) {
+        char where[80], value[32];
+        std::snprintf(where, sizeof where, "%s %d/%d", f.scene->name.c_str(), (int) f.config.sampleRate,
+                      f.config.blockSize);
+        std::snprintf(value, sizeof value, format, measured);
+        std::printf("%-44s %-36s %10s %10s  %s\n", target, where, value, limit, verdict(pass));
+        failures += pass ? 0 : 1;
+    };
+
+    if (reference)
+        for (const Figures& f : rows)
+            if (f.scene->id == "HeldVoices32" && ! std::isnan(f.ratio))
+                report("voice cost / STK Rhodey voice cost", f, f.ratio, "%.3f", "<= 0.333", f.ratio <= voiceRatioLimit);
+    for (const Figures& f : rows)
+        if (f.scene->sounding == 32 && f.config.sampleRate == 48000.0)
+            report("32 voices + effects, x real time, one core", f, f.realTime, "%.1fx", ">= 40x",
+                   f.realTime >= fullLoadRealTimeLimit);
+    for (const Figures& f : rows)
+        if (f.scene->sounding == 0)
+            report("no note sounding, share of one core", f, f.coreShare * 100.0, "%.2f%%", "< 2%",
+                   f.coreShare < idleCoreShareLimit);
+
+    std::printf("\n%d of the targets missed\n", failures);
+    return failures;
+}
+
+int run(int argc, char** argv)
+{
+    const Options options = parseOptions(argc, argv);
+    if (! options.valid)
+    {
+        std::fprintf(stderr, "usage: %s [--repeats N] [--scene ID] [--no-reference]\n", argv[0]);
+        return 2;
+    }
+    stk::Stk::setRawwavePath(rawwavePath);
+    stk::Stk::showWarnings(true);
+
+    std::vector<Cell> cells;
+    for (const RenderConfig& config : getRenderConfigs())
+        for (const Scene& scene : getScenes())
+            if (options.scene.empty() || scene.id == options.scene)
+                cells.emplace_back(scene, config);
+    std::vector<EngineComparison> engines;
+    if (options.reference)
+        for (double rate : { 44100.0, 48000.0 })
+            engines.emplace_back(rate);
+
+    std::printf("vamel-bench: %d repeats, the fastest of each block counted; %.1f s of audio per scene\n\n",
+                options.repeats, getScenes().front().lengthSeconds);
+
+    // An untimed pass first: it counts the voices, and no repeat pays for cold caches.
+    for (Cell& cell : cells)
+    {
+        cell.renderVamel(false);
+        if (options.reference)
+            cell.renderStk(false);
+    }
+    for (int r = 0; r < options.repeats; ++r)
+    {
+        for (Cell& cell : cells)
+        {
+            cell.renderVamel(true);
+            if (options.reference)
+                cell.renderStk(true);
+        }
+        for (EngineComparison& e : engines)
+            e.render();
+        std::fprintf(stderr, "\rrepeat %d of %d", r + 1, options.repeats);
+    }
+    std::fprintf(stderr, "\r%20s\r", "");
+
+    std::vector<Figures> rows;
+    for (const Cell& cell : cells)
+    {
+        double silencePerSample = std::numeric_limits<double>::quiet_NaN();
+        for (const Cell& other : cells)
+            if (other.scene->sounding == 0 && other.config.sampleRate == cell.config.sampleRate
+                && other.config.blockSize == cell.config.blockSize)
+                silencePerSample = other.vamelTimes.total() / other.blocks.getNumSamples();
+        rows.push_back(figuresOf(cell, silencePerSample, options.reference));
+    }
+    printTable(rows);
+
+    if (! engines.empty())
+    {
+        std::printf("Operator engines alone (32 notes, no channel or effects, ns per voice-sample)\n");
+        std::printf("%6s | %12s %12s %8s\n", "rate", "vamel Rhodey", "stk Rhodey", "ratio");
+        for (const EngineComparison& e : engines)
+        {
+            const double a = e.nsPerVoiceSample(e.ours), b = e.nsPerVoiceSample(e.theirs);
+            std::printf("%6d | %12.1f %12.1f %8.2f\n", (int) e.sampleRate, a, b, a / b);
+        }
+        std::printf("\n");
+    }
+
+    printTargets(rows, options.reference);
+    return 0; // targets are reported, never a build or test failure
+}
+} // namespace
+} // namespace vamel::bench
+
+int main(int argc, char** argv)
+{
+    // The processor's preset store reads the data folder: unless one is given, an empty one.
+    juce::TemporaryFile dataFolder;
+    const bool ownFolder = std::getenv("VAMEL_DATA_DIR") == nullptr;
+    if (ownFolder)
+    {
+        dataFolder.getFile().createDirectory();
+        ::setenv("VAMEL_DATA_DIR", dataFolder.getFile().getFullPathName().toRawUTF8(), 1);
+    }
+
+    int result = 0;
+    {
+        const juce::ScopedJuceInitialiser_GUI juce;
+        result = vamel::bench::run(argc, argv);
+    }
+    if (ownFolder)
+        dataFolder.getFile().deleteRecursively();
+    return result;
+}

@@ -1,0 +1,25 @@
+# The plug-in: VST3, LV2 and Standalone over the processor library.
+juce_add_plugin(Vamel
+  PRODUCT_NAME "Vamel"
+  COMPANY_NAME "Rudmarsen"
+  VERSION 1.1.2
+  BUNDLE_ID com.rudmarsen.Vamel
+  PLUGIN_MANUFACTURER_CODE Rudm
+  PLUGIN_CODE Vaml
+  IS_SYNTH TRUE
+  NEEDS_MIDI_INPUT TRUE
+  NEEDS_MIDI_OUTPUT FALSE
+  IS_MIDI_EFFECT FALSE
+  EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+  VST3_CATEGORIES Instrument Synth
+  LV2URI "urn:rudmarsen:vamel"
+  FORMATS VST3 LV2 Standalone
+  COPY_PLUGIN_AFTER_BUILD FALSE)
+
+target_sources(Vamel PRIVATE ${VAMEL_PLUGIN_ENTRY})
+target_compile_definitions(Vamel PUBLIC
+  JucePlugin_LV2URI="urn:rudmarsen:vamel"
+  JUCE_VST3_CAN_REPLACE_VST2=0
+  # Hosts see the nine parameters, not two thousand controller stand-ins.
+  JUCE_VST3_EMULATE_MIDI_CC_WITH_PARAMETERS=0)
+target_link_libraries(Vamel PRIVATE vamel_processor)

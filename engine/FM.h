@@ -1,0 +1,146 @@
+#pragma once
+
+#include "engine/ADSR.h"
+
+#include <stk/Instrmnt.h>
+#include <stk/SineWave.h>
+
+#include <limits>
+#include <vector>
+
+namespace vamel
+{
+// stk::SineWave with its table position readable and settable, an inline tick and
+// phase offset, and a frequency setter that skips the division when nothing changed.
+// Each voice ticks several of these per sample: the tick touches only the object itself.
+class SineOscillator : public stk::SineWave
+{
+public:
+    static constexpr double tableSize = static_cast<double>(TABLE_SIZE);
+
+    double getTablePosition() const noexcept { return time_; }
+    void setTablePosition(double position) noexcept { time_ = position; }
+
+    double getRate() const noexcept { return rate_; }
+
+    void setRate(double rate) noexcept
+    {
+        rate_ = rate;
+        frequency_ = std::numeric_limits<double>::quiet_NaN();
+    }
+
+    // Same rate as stk::SineWave::setFrequency.
+    void setFrequency(double frequency) noexcept
+    {
+        if (frequency == frequency_)
+            return;
+        rate_ = tableSize * frequency / stk::Stk::sampleRate();
+        frequency_ = frequency;
+    }
+
+    using stk::SineWave::tick;
+
+    // Same arithmetic as stk::SineWave::tick, inline.
+    double tick() noexcept
+    {
+        double t = time_;
+        while (t < 0.0)
+            t += tableSize;
+        while (t >= tableSize)
+            t -= tableSize;
+
+        const auto index = static_cast<unsigned int>(t);
+        const double alpha = t - index;
+        const double* table = &table_[0];
+        const double low = table[index];
+        const double out = low + alpha * (table[index + 1] - low);
+
+        time_ = t + rate_;
+        lastSample_ = out;
+        return out;
+    }
+
+    // Table position 0 and last output 0, as stk::SineWave::reset.
+    void reset() noexcept
+    {
+        time_ = 0.0;
+        lastSample_ = 0.0;
+        lastFrame_[0] = 0.0;
+    }
+
+    // The last output is kept in the object and copied to the frame only when the frame is read.
+    double lastOut() const noexcept { return lastSample_; }
+    const stk::StkFrames& lastFrame() const noexcept
+    {
+        const_cast<stk::StkFrames&>(lastFrame_)[0] = lastSample_;
+        return lastFrame_;
+    }
+
+    // Same as stk::SineWave::addPhaseOffset.
+    void addPhaseOffset(double phaseOffset) noexcept
+    {
+        time_ += (phaseOffset - phaseOffset_) * tableSize;
+        phaseOffset_ = phaseOffset;
+    }
+
+    // addPhaseOffset (offset / 2048) with the offset given in table steps. Scaling by a power of
+    // two is exact, so the position moves exactly as there, one multiplication sooner.
+    void addPhaseOffsetInSteps(double steps) noexcept
+    {
+        time_ += steps - phaseOffset_ * tableSize;
+        phaseOffset_ = steps * (1.0 / tableSize);
+    }
+
+protected:
+    void sampleRateChanged(stk::StkFloat newRate, stk::StkFloat oldRate) override
+    {
+        stk::SineWave::sampleRateChanged(newRate, oldRate);
+        frequency_ = std::numeric_limits<double>::quiet_NaN();
+    }
+
+private:
+    // Frequency of the last setFrequency; NaN once the rate came from elsewhere.
+    double frequency_ = std::numeric_limits<double>::quiet_NaN();
+    double lastSample_ = 0.0;
+};
+
+// Abstract frequency-modulation instrument: one envelope per operator, operator
+// ratios and gains, an amplitude-modulation oscillator and a table of gains.
+class FM : public stk::Instrmnt
+{
+public:
+    explicit FM(unsigned int operators = 4);
+    ~FM() override;
+
+    FM(const FM&) = delete;
+    FM& operator=(const FM&) = delete;
+
+    void keyOn();
+    void keyOff();
+
+    void noteOn(stk::StkFloat frequency, stk::StkFloat amplitude) override = 0;
+    void noteOff(stk::StkFloat amplitude) override;
+    void setFrequency(stk::StkFloat frequency) override;
+    void controlChange(int number, stk::StkFloat value) override;
+
+    stk::StkFloat tick(unsigned int channel = 0) override = 0;
+    stk::StkFrames& tick(stk::StkFrames& frames, unsigned int channel = 0) override = 0;
+
+    virtual void setModulationSpeed(double frequency) { vibrato_.setFrequency(frequency); }
+    virtual void setModulationDepth(double depth) { modDepth_ = depth; }
+
+    static constexpr int numGains = 100;
+
+protected:
+    std::vector<ADSR*> adsr_;
+    SineOscillator vibrato_;
+    unsigned int nOperators_;
+    double baseFrequency_ = 440.0;
+    std::vector<double> ratios_;
+    std::vector<double> gains_;
+    double modDepth_ = 0.0;
+    double control1_ = 1.0;
+    double control2_ = 1.0;
+    double fmGains_[numGains];
+};
+} // namespace vamel

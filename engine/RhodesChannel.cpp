@@ -1,0 +1,151 @@
+#include "engine/RhodesChannel.h"
+
+#include "engine/RhodesVoice.h"
+
+#include <vector>
+
+namespace vamel
+{
+namespace
+{
+// Builds STK objects at a given rate and puts the process-wide rate back afterwards. The
+// voices' oscillators and envelopes ignore the process-wide rate once built, so only objects
+// outside the instruments hear of the change.
+struct ScopedStkRate
+{
+    explicit ScopedStkRate(double rate) : saved(stk::Stk::sampleRate()) { stk::Stk::setSampleRate(rate); }
+    ~ScopedStkRate() { stk::Stk::setSampleRate(saved); }
+    double saved;
+};
+
+} // namespace
+
+// FreeVerb scales its static delay tables at every construction at a rate other than 44100,
+// and the scaling compounds across instances: every reverb is built at 44100.
+stk::FreeVerb RhodesChannel::makeReverb()
+{
+    const ScopedStkRate rate(44100.0);
+    return stk::FreeVerb();
+}
+
+RhodesChannel::RhodesChannel(SynthBase::LockCallback lockCallback, void* userData, float sampleRate)
+    : Channel(lockCallback, userData, (double) sampleRate),
+      eventHandlers { &handleNoteOnEvent, &handleNoteOffEvent, &handleSustainEvent },
+      reverb(makeReverb())
+{
+    reverb.setRoomSize((double) 0.001f);
+    reverb.setEffectMix((double) 0.4f);
+    reverbMix = (double) 0.4f;
+    reverb.setDamping((double) 0.99999f);
+    reverb.setWidth(0.5);
+    reverb.setMode(false);
+
+    splitterLeft.init((int) sampleRate);
+    splitterRight.init((int) sampleRate);
+
+    // The voices start at this channel's rate, whatever rate another instance left behind.
+    std::vector<SynthBase::Voice*> voices;
+    voices.reserve(numVoices);
+    {
+        const ScopedStkRate rate((double) sampleRate);
+        for (int i = 0; i < numVoices; ++i)
+            voices.push_back(new RhodesVoice(this));
+    }
+
+    initialise(std::move(voices));
+    stkSharedStateMutex().unlock(); // taken by the StkConstructionLock base
+}
+
+RhodesChannel::~RhodesChannel()
+{
+    stkSharedStateMutex().lock(); // released by the StkConstructionLock base, after the voices are gone
+    voicePool.deleteVoices();
+}
+
+// ---- Events -------------------------------------------------------------------------------
+
+void RhodesChannel::noteOn(int, int note, float velocity, int sampleOffset, bool alreadyLocked)
+{
+    queueEvent({ ChannelEventType::NoteOn, sampleOffset, note, noteFrequencyTable[note], (double) velocity },
+               alreadyLocked);
+}
+
+void RhodesChannel::noteOff(int, int note, float velocity, int sampleOffset, bool alreadyLocked)
+{
+    queueEvent({ ChannelEventType::NoteOff, sampleOffset, note, noteFrequencyTable[note], (double) velocity },
+               alreadyLocked);
+}
+
+void RhodesChannel::pitchBend(int, float, int, bool) {}
+
+void RhodesChannel::controlChange(int, int controller, float value, int sampleOffset, bool)
+{
+    if (controller == 64)
+        queueEventWithLock({ ChannelEventType::Sustain, sampleOffset, 0, (double) value, 0.0 });
+}
+
+void RhodesChannel::handleNoteOnEvent(RhodesChannel& channel, const ChannelEvent& event)
+{
+    SynthBase::Voice* voice = channel.allocateVoice(event.note);
+    if (voice == nullptr || voice->isActive())
+        return;
+    voice->setNoteParameter(0, (float) event.value);
+    voice->setNoteParameter(1, (float) event.velocity);
+    voice->noteOn();
+}
+
+void RhodesChannel::handleNoteOffEvent(RhodesChannel& channel, const ChannelEvent& event)
+{
+    if (SynthBase::Voice* voice = channel.releaseVoiceForNote(event.note))
+        voice->noteOff();
+}
+
+void RhodesChannel::handleSustainEvent(RhodesChannel& channel, const ChannelEvent& event)
+{
+    channel.setSustainPedal((float) event.value);
+}
+
+// ---- Parameters and effects -----------------------------------------------------------------
+
+void RhodesChannel::parameterChanged(int index, ParameterValue value)
+{
+    if (index == air && (float) reverbMix != value.f)
+    {
+        reverbMix = (double) value.f;
+        reverb.setEffectMix(reverbMix);
+    }
+}
+
+void RhodesChannel::processFrame(float* frame)
+{
+    reverb.tick((double) frame[0], (double) frame[1]);
+    const stk::StkFrames& wet = reverb.lastFrame();
+
+    const auto left = splitterLeft.process((double) (float) wet[0]);
+    const auto right = splitterRight.process((double) (float) wet[1]);
+
+    const double dLow = (double) getParameterCurrentValue(driveLow).f;
+    const double dMid = (double) getParameterCurrentValue(driveMid).f;
+    const double dHigh = (double) getParameterCurrentValue(driveHigh).f;
+
+    const auto l = (float) mixBands(applyDrive(left.low, dLow), applyDrive(left.mid, dMid),
+                                    applyDrive(left.high, dHigh));
+    const auto r = (float) mixBands(applyDrive(right.low, dLow), applyDrive(right.mid, dMid),
+                                    applyDrive(right.high, dHigh));
+
+    const float volume = getParameterCurrentValue(mainVolume).f;
+    frame[0] = (volume * l) * 1.7f;
+    frame[1] = (volume * r) * 1.7f;
+
+    Channel::processFrame(frame);
+}
+
+void RhodesChannel::prepare(double newSampleRate)
+{
+    const std::lock_guard<std::recursive_mutex> lock(stkSharedStateMutex());
+    Channel::prepare(newSampleRate);
+    stk::Stk::setSampleRate(newSampleRate);
+    splitterLeft.setSampleRate((int) newSampleRate);
+    splitterRight.setSampleRate((int) newSampleRate);
+}
+} // namespace vamel

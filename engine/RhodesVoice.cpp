@@ -1,0 +1,90 @@
+#include "engine/RhodesVoice.h"
+
+#include "engine/ParameterTable.h"
+#include "engine/Rhodey.h"
+#include "engine/SynthChannel.h"
+
+namespace vamel
+{
+RhodesVoice::RhodesVoice(SynthBase::Channel* owner)
+    : Voice(owner),
+      rhodey(new Rhodey())
+{
+    // Every envelope releasing from 0, so the carrier is idle at its first tick.
+    rhodey->keyOff();
+}
+
+RhodesVoice::~RhodesVoice()
+{
+    delete rhodey;
+}
+
+void RhodesVoice::setParameter(int which, float value)
+{
+    if (which == 0)
+        frequency = value;
+    else if (which == 1)
+        velocity = value;
+}
+
+void RhodesVoice::setNoteParameter(int which, float value)
+{
+    setParameter(which, value);
+}
+
+float RhodesVoice::getNoteParameter(int which)
+{
+    if (which == 0)
+        return frequency;
+    if (which == 1)
+        return velocity;
+    return 0.0f;
+}
+
+bool RhodesVoice::isSustained()
+{
+    return channel->getSustainPedal() >= 0.5f;
+}
+
+void RhodesVoice::noteOn()
+{
+    gate = true;
+    rhodey->setDecayBase(static_cast<double>(channel->getParameterCurrentValue(sustainLength).f));
+    rhodey->noteOn(static_cast<double>(frequency), static_cast<double>(velocity));
+}
+
+void RhodesVoice::noteOff()
+{
+    gate = false;
+    rhodey->keyOff();
+}
+
+bool RhodesVoice::isActive()
+{
+    return gate;
+}
+
+bool RhodesVoice::render(int numChannels, float* out)
+{
+    // Qualified calls: no virtual dispatch per sample.
+    rhodey->FM::setModulationDepth(static_cast<double>(channel->getParameterCurrentValue(wobbleAmplitude).f));
+    rhodey->Rhodey::setModulationSpeed(static_cast<double>(channel->getParameterCurrentValue(wobbleSpeed).f));
+    rhodey->setLfoPhaseOffset(static_cast<double>(channel->getParameterCurrentValue(wobblePhaseOffset).f));
+
+    if (numChannels == 2)
+    {
+        double left;
+        double right;
+        rhodey->tickStereo(left, right);
+        out[0] = static_cast<float>(left);
+        out[1] = static_cast<float>(right);
+    }
+    else
+    {
+        for (int c = 0; c < numChannels; ++c)
+            out[c] = static_cast<float>(rhodey->Rhodey::tick(static_cast<unsigned int>(c)));
+    }
+
+    return rhodey->getCarrierState() == ADSR::IDLE;
+}
+} // namespace vamel

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <mutex>
+
+namespace vamel
+{
+// STK keeps process-wide state: the sample rate, its alert list (an unlocked vector that
+// every oscillator and envelope joins and leaves) and FreeVerb's static delay tables.
+// Everything that builds, destroys or re-rates STK objects of an instance holds this lock.
+std::recursive_mutex& stkSharedStateMutex() noexcept;
+
+// Held from the first moment of an object's construction: as the first base of a class it
+// locks before any member is built; the class unlocks at the end of its constructor, and
+// locks again at the start of its destructor, so that the base unlocks after the last member.
+struct StkConstructionLock
+{
+    StkConstructionLock() { stkSharedStateMutex().lock(); }
+    ~StkConstructionLock() { stkSharedStateMutex().unlock(); }
+
+    StkConstructionLock(const StkConstructionLock&) = delete;
+    StkConstructionLock& operator=(const StkConstructionLock&) = delete;
+};
+} // namespace vamel

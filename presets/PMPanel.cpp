@@ -1,0 +1,64 @@
+#include "presets/PMPanel.h"
+
+#include "presets/PMResources.h"
+
+namespace vamel
+{
+PMPanel::PMPanel (Delegate* panelDelegate) : delegate (panelDelegate)
+{
+    const auto saveAs = PMResources::getImage ("pm_panel_saveas_default.png");
+    saveAsButton.setImages (saveAs, PMResources::getImage ("pm_panel_saveas_mousedown.png"), saveAs, this, 72.0f, 24.0f);
+
+    saveButton.setImages (PMResources::getImage ("pm_panel_save_default.png"), PMResources::getImage ("pm_panel_save_mousedown.png"),
+                          PMResources::getImage ("pm_panel_save_disabled.png"), this, 53.0f, 24.0f);
+
+    const auto import = PMResources::getImage ("pm_panel_import_default.png");
+    importButton.setImages (import, PMResources::getImage ("pm_panel_import_mousedown.png"), import, this, 60.0f, 24.0f);
+
+    const auto exportImage = PMResources::getImage ("pm_panel_export_default.png");
+    exportButton.setImages (exportImage, PMResources::getImage ("pm_panel_export_mousedown.png"), exportImage, this, 68.0f, 24.0f);
+
+    addAndMakeVisible (saveAsButton);
+    addAndMakeVisible (saveButton);
+    addAndMakeVisible (importButton);
+    addAndMakeVisible (exportButton);
+}
+
+void PMPanel::setCurrentPreset (PresetStore::Preset preset)
+{
+    const bool canSave = preset.isUser && preset.valid;
+    if (saveButton.enabled != canSave)
+    {
+        saveButton.enabled = canSave;
+        saveButton.repaint();
+    }
+}
+
+void PMPanel::buttonClicked (PMSimpleButton* button)
+{
+    if (delegate == nullptr)
+        return;
+
+    if (button == &saveAsButton)
+        delegate->saveAsClicked();
+    else if (button == &saveButton)
+        delegate->saveClicked();
+    else if (button == &importButton)
+        delegate->importClicked();
+    else if (button == &exportButton)
+        delegate->exportClicked();
+}
+
+void PMPanel::resized()
+{
+    const float w = (float) getWidth();
+    const int h = getHeight();
+    const float save = saveButton.getDrawnWidth(), saveAs = saveAsButton.getDrawnWidth();
+    const float import = importButton.getDrawnWidth(), exportWidth = exportButton.getDrawnWidth();
+
+    saveButton.setBounds (0, 0, (int) save, h);
+    saveAsButton.setBounds ((int) (save + 8.0f), 0, (int) saveAs, h);
+    exportButton.setBounds ((int) (w - exportWidth), 0, (int) exportWidth, h);
+    importButton.setBounds ((int) (w - exportWidth - import - 8.0f), 0, (int) import, h);
+}
+} // namespace vamel

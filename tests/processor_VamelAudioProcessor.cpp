@@ -1,0 +1,224 @@
+#include "engine/RhodesChannel.h"
+#include "support/ProcessorFixture.h"
+#include "support/SignalAnalysis.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#if defined(__x86_64__)
+    #include <xmmintrin.h>
+#endif
+
+using namespace vamel;
+using vamel::testing::ProcessorFixture;
+
+namespace
+{
+struct ParameterLog : juce::AudioProcessorParameter::Listener
+{
+    void parameterValueChanged(int index, float value) override { changes.push_back({ index, value }); }
+    void parameterGestureChanged(int, bool) override {}
+    std::vector<std::pair<int, float>> changes;
+};
+
+juce::MidiMessage noteOn(int note, int velocity = 100)
+{
+    return juce::MidiMessage::noteOn(1, note, (juce::uint8) velocity);
+}
+} // namespace
+
+TEST(VamelAudioProcessorTest, DescribesItselfAsAStereoSynthWithNineParameters)
+{
+    ProcessorFixture f;
+    auto& p = *f.processor;
+    EXPECT_EQ(p.getName(), "Vamel");
+    EXPECT_TRUE(p.acceptsMidi());
+    EXPECT_FALSE(p.producesMidi());
+    EXPECT_EQ(p.getTotalNumInputChannels(), 0);
+    EXPECT_EQ(p.getBusCount(false), 1);
+    EXPECT_EQ(p.getBus(false, 0)->getName(), "Output");
+    EXPECT_EQ(p.getTotalNumOutputChannels(), 2);
+    EXPECT_EQ(p.getLegacyPresetSize(), 36);
+    EXPECT_EQ(p.getPresetFileExtension(), "vamelpreset");
+    EXPECT_EQ(p.getApplicationGroupId(), "group.rudmarsen.vamel");
+
+    const auto& parameters = p.getParameters();
+    ASSERT_EQ(parameters.size(), 9);
+    for (int i = 0; i < 9; ++i)
+    {
+        const ParameterInfo info = getParameterTableInfo(i);
+        auto* ranged = dynamic_cast<juce::AudioParameterFloat*>(parameters[i]);
+        ASSERT_NE(ranged, nullptr);
+        EXPECT_EQ(ranged->getParameterID(), info.name);
+        EXPECT_EQ(ranged->getName(64), info.name);
+        EXPECT_EQ(parameters[i]->getDefaultValue(), info.defaultValue);
+        EXPECT_EQ(ranged->get(), info.defaultValue);
+        EXPECT_EQ(ranged->range.start, 0.0f);
+        EXPECT_EQ(ranged->range.end, 1.0f);
+    }
+}
+
+TEST(VamelAudioProcessorTest, FrameworkBaseDefaultsToTheLargeLegacySize)
+{
+    struct Bare : VellumAudioProcessor
+    {
+        void prepareToPlay(double, int) override {}
+        void releaseResources() override {}
+        void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+        const juce::String& getPresetFileExtension() const override { return text; }
+        const juce::String& getApplicationGroupId() const override { return text; }
+        juce::String text;
+    };
+    Bare bare;
+    EXPECT_EQ(bare.getLegacyPresetSize(), 4919);
+}
+
+TEST(VamelAudioProcessorTest, AcceptsOnlyLayoutsWhoseFirstOutputIsStereo)
+{
+    ProcessorFixture f;
+    juce::AudioProcessor::BusesLayout layout;
+    EXPECT_FALSE(f.processor->isBusesLayoutSupported(layout));
+    layout.outputBuses.add(juce::AudioChannelSet::mono());
+    EXPECT_FALSE(f.processor->isBusesLayoutSupported(layout));
+    layout.outputBuses.getReference(0) = juce::AudioChannelSet::stereo();
+    layout.inputBuses.add(juce::AudioChannelSet::create5point1());
+    EXPECT_TRUE(f.processor->isBusesLayoutSupported(layout));
+    layout.outputBuses.add(juce::AudioChannelSet::mono());
+    EXPECT_TRUE(f.processor->isBusesLayoutSupported(layout));
+}
+
+TEST(VamelAudioProcessorTest, ANoteSoundsAtItsPitchOnBothSidesAfterSilence)
+{
+    ProcessorFixture f(48000.0, 256);
+    const auto out = f.render(48000, { { 4800, noteOn(69) } });
+    EXPECT_LT(vamel::testing::peakMagnitude(out.left, 0, 4800), 1e-6);
+    EXPECT_TRUE(vamel::testing::allFinite(out.left));
+    const double level = vamel::testing::rms(out.left, 6000, 24000);
+    EXPECT_GT(level, 0.01);
+    EXPECT_GT(vamel::testing::rms(out.right, 6000, 24000), 0.01);
+    const double pitch = vamel::testing::autocorrelationFrequency(out.left, 9600, 19200, 48000.0, 200.0, 1000.0);
+    EXPECT_NEAR(pitch, 440.0, 2.0);
+}
+
+TEST(VamelAudioProcessorTest, MainVolumeZeroIsExactSilence)
+{
+    ProcessorFixture f;
+    f.parameter(mainVolume).setValue(0.0f);
+    f.render(512); // the ramp reaches 0 by the end of the first block
+    const auto out = f.render(9600, { { 0, noteOn(60) }, { 10, noteOn(64) } });
+    EXPECT_EQ(vamel::testing::peakMagnitude(out.left, 0, out.left.size()), 0.0);
+    EXPECT_EQ(vamel::testing::peakMagnitude(out.right, 0, out.right.size()), 0.0);
+}
+
+TEST(VamelAudioProcessorTest, MappedControllerSetsItsParameterAtOnceAndTellsTheHost)
+{
+    ProcessorFixture f;
+    ParameterLog log;
+    f.parameter(mainVolume).addListener(&log);
+    f.parameter(air).addListener(&log);
+    f.render(256, { { 10, juce::MidiMessage::controllerEvent(3, 7, 127) },
+                    { 20, juce::MidiMessage::controllerEvent(1, 91, 0) },
+                    { 30, juce::MidiMessage::controllerEvent(1, 64, 127) },
+                    { 40, juce::MidiMessage::controllerEvent(1, 1, 90) } });
+    ASSERT_EQ(log.changes.size(), 2u);
+    EXPECT_EQ(log.changes[0], std::make_pair(0, 1.0f));
+    EXPECT_EQ(log.changes[1], std::make_pair(5, 0.0f));
+    EXPECT_EQ(f.parameter(mainVolume).getValue(), 1.0f);
+    // The channel follows from the next block on.
+    EXPECT_NE(f.processor->getChannel().getParameterTarget(mainVolume), 1.0f);
+    f.render(256);
+    EXPECT_EQ(f.processor->getChannel().getParameterTarget(mainVolume), 1.0f);
+    EXPECT_FLOAT_EQ(f.processor->getChannel().getParameterCurrentValue(mainVolume).f, 1.5f);
+    EXPECT_GE(f.processor->getChannel().getSustainPedal(), 1.0f); // 64 reached the channel as the pedal
+    f.parameter(mainVolume).removeListener(&log);
+    f.parameter(air).removeListener(&log);
+}
+
+TEST(VamelAudioProcessorTest, OneByteAndSysexMessagesReachNothing)
+{
+    ProcessorFixture f;
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::midiClock(), 0);
+    const juce::uint8 sysex[] = { 0x7E, 0x7F, 0x09, 0x01 };
+    midi.addEvent(juce::MidiMessage::createSysExMessage(sysex, 4), 1);
+    juce::AudioBuffer<float> buffer(2, 64);
+    f.processor->processBlock(buffer, midi);
+    EXPECT_EQ(f.processor->getChannel().getPlayCount(), 0);
+    EXPECT_EQ(f.processor->getChannel().getPendingCount(), 0);
+}
+
+TEST(VamelAudioProcessorTest, MonoBufferGetsTheLeftSideAndRightPeakFollowsLeft)
+{
+    ProcessorFixture f;
+    juce::AudioBuffer<float> buffer(1, 4096);
+    juce::MidiBuffer midi;
+    midi.addEvent(noteOn(60), 0);
+    f.processor->processBlock(buffer, midi);
+    const float left = f.processor->peakLeft.load();
+    EXPECT_GT(left, 0.0f);
+    EXPECT_EQ(f.processor->peakRight.load(), left);
+    EXPECT_EQ(left, buffer.getMagnitude(0, 0, 4096));
+}
+
+TEST(VamelAudioProcessorTest, PeaksTrackEachSideUntilTheEditorZeroesThem)
+{
+    ProcessorFixture f;
+    const auto out = f.render(4096, { { 0, noteOn(72) } });
+    const float left = f.processor->peakLeft.exchange(0.0f);
+    EXPECT_FLOAT_EQ(left, (float) vamel::testing::peakMagnitude(out.left, 0, out.left.size()));
+    EXPECT_FLOAT_EQ(f.processor->peakRight.load(), (float) vamel::testing::peakMagnitude(out.right, 0, 4096));
+    f.processor->peakRight.store(0.0f);
+    f.parameter(mainVolume).setValue(0.0f);
+    f.render(512);
+    f.processor->peakLeft.store(0.0f);
+    f.render(512);
+    EXPECT_EQ(f.processor->peakLeft.load(), 0.0f);
+}
+
+TEST(VamelAudioProcessorTest, EventsBeyondTheBlockStillPlayAndAnEmptyBlockKeepsThem)
+{
+    ProcessorFixture f;
+    juce::AudioBuffer<float> empty(2, 0);
+    juce::MidiBuffer midi;
+    midi.addEvent(noteOn(60), 0);
+    f.processor->processBlock(empty, midi);
+
+    juce::AudioBuffer<float> buffer(2, 128);
+    juce::MidiBuffer late;
+    late.addEvent(juce::MidiMessage::noteOff(1, 60), 500); // past the block's end: a lost note-off
+    f.processor->processBlock(buffer, late);               // plays the note-on kept from the empty block
+    EXPECT_GT(buffer.getMagnitude(0, 0, 128), 0.0f);
+    // The clamped note-off released the voice: after its release the instrument is silent again.
+    const auto tail = f.render(48000);
+    EXPECT_LT(vamel::testing::peakMagnitude(tail.left, 24000, 48000), 1e-4);
+}
+
+TEST(VamelAudioProcessorTest, RampsUseTheChannelRateBeforeTheHostSetsOne)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    vamel::test::TempDataFolder folder;
+    VamelAudioProcessor p;
+    ASSERT_EQ(p.getSampleRate(), 0.0);
+    p.getParameters()[mainVolume]->setValue(1.0f);
+    juce::AudioBuffer<float> buffer(2, 64);
+    juce::MidiBuffer midi;
+    p.processBlock(buffer, midi);
+    // An infinite ramp time would leave the value where it was for good.
+    EXPECT_NEAR(p.getChannel().getParameterCurrentValue(mainVolume).f, 1.5f, 1e-5f);
+}
+
+#if defined(__x86_64__)
+TEST(VamelAudioProcessorTest, BlockRunsWithFlushToZeroAndRestoresTheCallersMode)
+{
+    ProcessorFixture f;
+    const unsigned int before = _mm_getcsr();
+    _mm_setcsr(before & ~0x8040u);
+    const unsigned int callers = _mm_getcsr();
+    f.render(256, { { 0, noteOn(60) } });
+    EXPECT_EQ(_mm_getcsr(), callers);
+    _mm_setcsr(before);
+}
+#endif

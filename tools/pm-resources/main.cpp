@@ -1,0 +1,332 @@
+// The preset manager's embedded resources.
+//
+//   vamel-pm-resources draw <folder> <semibold.ttf> <name.png>...
+//       draws every picture of the table below into <folder> as 8-bit RGBA PNG; the names given
+//       must be exactly the table's, so the build and the table cannot drift apart.
+//   vamel-pm-resources embed <out.cpp> <name>=<file>...
+//       writes the files' bytes as the C++ table of presets/PMResourceTable.h.
+//
+// Pictures are drawn at twice the size at which the widgets show them, so one pixel here is half
+// a pixel on screen.
+
+#include <juce_events/juce_events.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include <functional>
+#include <iostream>
+#include <vector>
+
+namespace
+{
+using Painter = std::function<void (juce::Graphics&, juce::Rectangle<float>)>;
+
+struct Picture
+{
+    const char* name;
+    int width;
+    int height;
+    Painter paint;
+};
+
+juce::Font captionFont;
+
+// Height of a capital letter of the font, in pixels.
+float capHeightOf (const juce::Font& font)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (font, "H", 0.0f, 0.0f);
+    juce::Path path;
+    glyphs.createPath (path);
+    return -path.getBounds().getY();
+}
+
+// The font whose capitals are capHeight high.
+juce::Font fontForCapHeight (float capHeight, float tracking = 0.0f)
+{
+    auto font = captionFont;
+    font.setHeight (100.0f);
+    font.setHeight (100.0f * capHeight / capHeightOf (font));
+    font.setExtraKerningFactor (tracking);
+    return font;
+}
+
+// Text with its capitals centred vertically in area; horizontally centred, or at the left edge.
+void drawCaption (juce::Graphics& g, const juce::Font& font, const juce::String& text, juce::Rectangle<float> area,
+                  juce::Colour colour, bool centred = true)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (font, text, 0.0f, 0.0f);
+    juce::Path path;
+    glyphs.createPath (path);
+
+    const auto ink = path.getBounds();
+    const float x = centred ? area.getCentreX() - ink.getCentreX() : area.getX() - ink.getX();
+    const float baseline = area.getCentreY() + capHeightOf (font) / 2.0f;
+
+    g.setColour (colour);
+    g.fillPath (path, juce::AffineTransform::translation (x, baseline));
+}
+
+struct PlateColours
+{
+    juce::Colour top, bottom, border, text;
+};
+
+// A rounded plate with a soft vertical gradient, a thin rim and a centred caption.
+void drawPlate (juce::Graphics& g, juce::Rectangle<float> bounds, const PlateColours& colours,
+                const juce::String& caption, float capHeight)
+{
+    const auto plate = bounds.reduced (2.0f);
+    const float radius = 7.0f;
+
+    g.setGradientFill (juce::ColourGradient (colours.top, 0.0f, plate.getY(), colours.bottom, 0.0f, plate.getBottom(), false));
+    g.fillRoundedRectangle (plate, radius);
+    g.setColour (colours.border);
+    g.drawRoundedRectangle (plate.reduced (1.0f), radius - 1.0f, 2.0f);
+
+    drawCaption (g, fontForCapHeight (capHeight), caption, plate, colours.text);
+}
+
+Painter plate (const juce::String& caption, PlateColours colours, float capHeight)
+{
+    return [caption, colours, capHeight] (juce::Graphics& g, juce::Rectangle<float> bounds)
+    { drawPlate (g, bounds, colours, caption, capHeight); };
+}
+
+// The action panel sits on the manager's near-black header.
+const PlateColours panelNormal { juce::Colour (0xff3a3a3a), juce::Colour (0xff2f2f2f), juce::Colour (0xff4b4b4b), juce::Colour (0xffe6e6e6) };
+const PlateColours panelPressed { juce::Colour (0xff565656), juce::Colour (0xff4a4a4a), juce::Colour (0xff6a6a6a), juce::Colour (0xffffffff) };
+const PlateColours panelDisabled { juce::Colour (0xff222222), juce::Colour (0xff1e1e1e), juce::Colour (0xff2c2c2c), juce::Colour (0xff5c5c5c) };
+constexpr float panelCaps = 15.0f;
+
+// The save-as form and the confirmation sit on a dark grey box.
+const PlateColours redNormal { juce::Colour (0xffd4604f), juce::Colour (0xffbf4c3e), juce::Colour (0xffa23f33), juce::Colour (0xffffffff) };
+const PlateColours redPressed { juce::Colour (0xffa9473b), juce::Colour (0xff983e33), juce::Colour (0xff82342b), juce::Colour (0xffeedddb) };
+const PlateColours greenNormal { juce::Colour (0xff4fb06c), juce::Colour (0xff3e9a5a), juce::Colour (0xff317f49), juce::Colour (0xffffffff) };
+const PlateColours greenPressed { juce::Colour (0xff3a8552), juce::Colour (0xff337749), juce::Colour (0xff29633c), juce::Colour (0xffdcefe2) };
+const PlateColours greyDisabled { juce::Colour (0xff4a4a4a), juce::Colour (0xff444444), juce::Colour (0xff555555), juce::Colour (0xff858585) };
+const PlateColours amberNormal { juce::Colour (0xffe6a845), juce::Colour (0xffd39232), juce::Colour (0xffac7624), juce::Colour (0xff241a08) };
+const PlateColours amberPressed { juce::Colour (0xffb98532), juce::Colour (0xffa8772b), juce::Colour (0xff8c6322), juce::Colour (0xff241a08) };
+constexpr float formCaps = 15.0f;
+
+// A waste bin, for the delete button of a user preset's row.
+Painter bin (juce::Colour colour)
+{
+    return [colour] (juce::Graphics& g, juce::Rectangle<float> bounds)
+    {
+        const float s = bounds.getWidth() / 36.0f;
+        const float stroke = 2.4f * s;
+        const juce::PathStrokeType pen (stroke, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+        g.setColour (colour);
+
+        juce::Path handle;
+        handle.startNewSubPath (14.5f * s, 9.0f * s);
+        handle.lineTo (14.5f * s, 6.5f * s);
+        handle.lineTo (21.5f * s, 6.5f * s);
+        handle.lineTo (21.5f * s, 9.0f * s);
+        g.strokePath (handle, pen);
+
+        juce::Path lid;
+        lid.startNewSubPath (8.5f * s, 10.0f * s);
+        lid.lineTo (27.5f * s, 10.0f * s);
+        g.strokePath (lid, pen);
+
+        juce::Path body;
+        body.startNewSubPath (11.0f * s, 13.5f * s);
+        body.lineTo (12.3f * s, 29.0f * s);
+        body.lineTo (23.7f * s, 29.0f * s);
+        body.lineTo (25.0f * s, 13.5f * s);
+        g.strokePath (body, pen);
+
+        juce::Path ribs;
+        ribs.startNewSubPath (16.0f * s, 16.5f * s);
+        ribs.lineTo (16.0f * s, 25.5f * s);
+        ribs.startNewSubPath (20.0f * s, 16.5f * s);
+        ribs.lineTo (20.0f * s, 25.5f * s);
+        g.strokePath (ribs, pen);
+    };
+}
+
+// Small spaced capitals, left-aligned: the caption above the save-as name field.
+Painter smallCaps (const juce::String& text, juce::Colour colour)
+{
+    return [text, colour] (juce::Graphics& g, juce::Rectangle<float> bounds)
+    {
+        auto font = fontForCapHeight (10.0f, 0.08f);
+        while (font.getStringWidthFloat (text) > bounds.getWidth() - 2.0f && font.getHeight() > 4.0f)
+            font.setHeight (font.getHeight() * 0.97f);
+        drawCaption (g, font, text, bounds, colour, false);
+    };
+}
+
+std::vector<Picture> pictures()
+{
+    return {
+        { "pm_delete_default.png", 36, 36, bin (juce::Colour (0xffa6a6a6)) },
+        { "pm_delete_mousedown.png", 36, 36, bin (juce::Colour (0xffe8604f)) },
+
+        { "pm_panel_saveas_default.png", 144, 48, plate ("Save As", panelNormal, panelCaps) },
+        { "pm_panel_saveas_mousedown.png", 144, 48, plate ("Save As", panelPressed, panelCaps) },
+        { "pm_panel_save_default.png", 106, 48, plate ("Save", panelNormal, panelCaps) },
+        { "pm_panel_save_mousedown.png", 106, 48, plate ("Save", panelPressed, panelCaps) },
+        { "pm_panel_save_disabled.png", 106, 48, plate ("Save", panelDisabled, panelCaps) },
+        { "pm_panel_import_default.png", 120, 48, plate ("Import", panelNormal, panelCaps) },
+        { "pm_panel_import_mousedown.png", 120, 48, plate ("Import", panelPressed, panelCaps) },
+        { "pm_panel_export_default.png", 136, 48, plate ("Export", panelNormal, panelCaps) },
+        { "pm_panel_export_mousedown.png", 136, 48, plate ("Export", panelPressed, panelCaps) },
+
+        { "pm_form_caption.png", 106, 14, smallCaps ("PRESET NAME", juce::Colour (0xffb8b8b8)) },
+        { "pm_cancel_default.png", 96, 48, plate ("Cancel", redNormal, formCaps) },
+        { "pm_cancel_mousedown.png", 96, 48, plate ("Cancel", redPressed, formCaps) },
+        { "pm_form_save_default.png", 112, 48, plate ("Save", greenNormal, formCaps) },
+        { "pm_form_save_mousedown.png", 112, 48, plate ("Save", greenPressed, formCaps) },
+        { "pm_form_save_disabled.png", 112, 48, plate ("Save", greyDisabled, formCaps) },
+        { "pm_form_replace_default.png", 112, 48, plate ("Replace", amberNormal, formCaps) },
+        { "pm_form_replace_mousedown.png", 112, 48, plate ("Replace", amberPressed, formCaps) },
+
+        { "pm_dialogue_delete_default.png", 96, 48, plate ("Delete", greenNormal, formCaps) },
+        { "pm_dialogue_delete_mousedown.png", 96, 48, plate ("Delete", greenPressed, formCaps) },
+    };
+}
+
+bool writePng (const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    if (! out.openedOk())
+        return false;
+    juce::PNGImageFormat png;
+    return png.writeImageToStream (image, out) && (out.flush(), out.getStatus().wasOk());
+}
+
+int draw (const juce::StringArray& args)
+{
+    if (args.size() < 2)
+    {
+        std::cerr << "usage: vamel-pm-resources draw <folder> <semibold.ttf> <name.png>...\n";
+        return 2;
+    }
+
+    const juce::File folder (args[0]);
+    juce::MemoryBlock fontData;
+    if (! juce::File (args[1]).loadFileAsData (fontData) || fontData.isEmpty())
+    {
+        std::cerr << "cannot read the font " << args[1] << "\n";
+        return 1;
+    }
+    auto typeface = juce::Typeface::createSystemTypefaceFor (fontData.getData(), fontData.getSize());
+    if (typeface == nullptr)
+    {
+        std::cerr << "not a font: " << args[1] << "\n";
+        return 1;
+    }
+    captionFont = juce::Font (typeface);
+
+    const auto table = pictures();
+    juce::StringArray expected;
+    for (const auto& picture : table)
+        expected.add (picture.name);
+    juce::StringArray requested;
+    for (int i = 2; i < args.size(); ++i)
+        requested.add (args[i]);
+    if (requested != expected)
+    {
+        std::cerr << "the pictures asked for (" << requested.joinIntoString (" ") << ") are not the table's ("
+                  << expected.joinIntoString (" ") << ")\n";
+        return 1;
+    }
+
+    if (! folder.createDirectory())
+    {
+        std::cerr << "cannot make " << folder.getFullPathName() << "\n";
+        return 1;
+    }
+
+    for (const auto& picture : table)
+    {
+        juce::Image image (juce::Image::ARGB, picture.width, picture.height, true);
+        {
+            juce::Graphics g (image);
+            picture.paint (g, image.getBounds().toFloat());
+        }
+        const auto file = folder.getChildFile (picture.name);
+        if (! writePng (image, file))
+        {
+            std::cerr << "cannot write " << file.getFullPathName() << "\n";
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int embed (const juce::StringArray& args)
+{
+    if (args.size() < 2)
+    {
+        std::cerr << "usage: vamel-pm-resources embed <out.cpp> <name>=<file>...\n";
+        return 2;
+    }
+
+    juce::MemoryOutputStream source;
+    source << "// Made by vamel-pm-resources from the preset manager's pictures and fonts.\n"
+           << "#include \"presets/PMResourceTable.h\"\n\nnamespace vamel\n{\nnamespace\n{\n";
+
+    juce::StringArray names;
+    juce::Array<size_t> sizes;
+    for (int i = 1; i < args.size(); ++i)
+    {
+        const auto name = args[i].upToFirstOccurrenceOf ("=", false, false);
+        const juce::File file (args[i].fromFirstOccurrenceOf ("=", false, false));
+        juce::MemoryBlock data;
+        if (name.isEmpty() || ! name.containsOnly ("abcdefghijklmnopqrstuvwxyz0123456789_.") || names.contains (name)
+            || ! file.loadFileAsData (data) || data.isEmpty())
+        {
+            std::cerr << "bad entry " << args[i] << "\n";
+            return 1;
+        }
+
+        source << "const unsigned char data" << names.size() << "[] = {";
+        const auto* bytes = static_cast<const unsigned char*> (data.getData());
+        for (size_t b = 0; b < data.getSize(); ++b)
+            source << ((b % 24) == 0 ? "\n" : "") << (int) bytes[b] << ",";
+        source << "\n};\n";
+        names.add (name);
+        sizes.add (data.getSize());
+    }
+
+    source << "} // namespace\n\nconst PMResourceEntry pmResourceEntries[] = {\n";
+    for (int i = 0; i < names.size(); ++i)
+        source << "    { \"" << names[i] << "\", data" << i << ", " << (juce::int64) sizes[i] << " },\n";
+    source << "};\n\nconst int pmResourceEntryCount = " << names.size() << ";\n} // namespace vamel\n";
+
+    const juce::File out (args[0]);
+    out.getParentDirectory().createDirectory();
+    // Rewritten only when it changes, so the library is not rebuilt for nothing.
+    if (out.existsAsFile() && out.loadFileAsString() == source.toString())
+        return 0;
+    if (! out.replaceWithText (source.toString()))
+    {
+        std::cerr << "cannot write " << out.getFullPathName() << "\n";
+        return 1;
+    }
+    return 0;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    juce::StringArray args;
+    for (int i = 2; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    const juce::String command = argc > 1 ? juce::String::fromUTF8 (argv[1]) : juce::String();
+    if (command == "draw")
+        return draw (args);
+    if (command == "embed")
+        return embed (args);
+
+    std::cerr << "usage: vamel-pm-resources draw|embed ...\n";
+    return 2;
+}
