@@ -2,7 +2,7 @@
 
 namespace vamel
 {
-ADSR::ADSR()
+ADSR::ADSR() : sampleRate_(Stk::sampleRate())
 {
     Stk::addSampleRateAlert(this);
 }
@@ -19,7 +19,7 @@ void ADSR::setAttackTime(double time)
         Stk::handleError("ADSR::setAttackTime: negative or zero times not allowed!", stk::StkError::WARNING);
         return;
     }
-    attackRate_ = 1.0 / (Stk::sampleRate() * time);
+    attackRate_ = 1.0 / (sampleRate_ * time);
 }
 
 void ADSR::setDecayTime(double time)
@@ -29,7 +29,7 @@ void ADSR::setDecayTime(double time)
         Stk::handleError("ADSR::setDecayTime: negative or zero times not allowed!", stk::StkError::WARNING);
         return;
     }
-    decayRate_ = (1.0 - sustainLevel_) / (Stk::sampleRate() * time);
+    decayRate_ = (1.0 - sustainLevel_) / (sampleRate_ * time);
 }
 
 void ADSR::setSustainLevel(double level)
@@ -49,7 +49,7 @@ void ADSR::setReleaseTime(double time)
         Stk::handleError("ADSR::setReleaseTime: negative or zero times not allowed!", stk::StkError::WARNING);
         return;
     }
-    releaseRate_ = sustainLevel_ / (Stk::sampleRate() * time);
+    releaseRate_ = sustainLevel_ / (sampleRate_ * time);
     releaseTime_ = time;
 }
 
@@ -93,12 +93,22 @@ stk::StkFrames& ADSR::tick(stk::StkFrames& frames, unsigned int channel)
 
 void ADSR::sampleRateChanged(stk::StkFloat newRate, stk::StkFloat oldRate)
 {
-    if (ignoreSampleRateChange_)
-        return;
+    if (! ignoreSampleRateChange_)
+        rescale(newRate, oldRate);
+}
 
+void ADSR::setOwnSampleRate(double newRate) noexcept
+{
+    if (newRate > 0.0 && newRate != sampleRate_)
+        rescale(newRate, sampleRate_);
+}
+
+void ADSR::rescale(double newRate, double oldRate) noexcept
+{
     const double ratio = oldRate / newRate;
     attackRate_ *= ratio;
     decayRate_ *= ratio;
     releaseRate_ *= ratio;
+    sampleRate_ = newRate;
 }
 } // namespace vamel

@@ -37,7 +37,7 @@ public:
         target_ = 0.0;
         state_ = RELEASE;
         if (releaseTime_ > 0.0)
-            releaseRate_ = value_ / (releaseTime_ * stk::Stk::sampleRate());
+            releaseRate_ = value_ / (releaseTime_ * sampleRate_);
     }
 
     void setAttackTime(double time);
@@ -72,6 +72,12 @@ public:
 
     void sampleRateChanged(stk::StkFloat newRate, stk::StkFloat oldRate) override;
 
+    // The rate this envelope works at: STK's process-wide rate at construction, then every
+    // change of it, unless the envelope ignores those (ignoreSampleRateChange); this moves it
+    // either way, so that instruments in one process can run at rates of their own.
+    double getSampleRate() const noexcept { return sampleRate_; }
+    void setOwnSampleRate(double newRate) noexcept;
+
 protected:
     int state_ = IDLE;
     double value_ = 0.0;
@@ -81,6 +87,10 @@ protected:
     double releaseRate_ = 0.005;
     double releaseTime_ = -1.0;
     double sustainLevel_ = 0.5;
+    double sampleRate_;
+
+private:
+    void rescale(double newRate, double oldRate) noexcept;
 };
 
 inline double ADSR::tick() noexcept

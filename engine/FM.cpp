@@ -82,4 +82,17 @@ void FM::controlChange(int number, stk::StkFloat value)
             break;
     }
 }
+void FM::ignoreGlobalSampleRate()
+{
+    for (ADSR* envelope : adsr_)
+        envelope->ignoreSampleRateChange(true);
+    vibrato_.ignoreSampleRateChange(true);
+}
+
+void FM::setOwnSampleRate(double newRate)
+{
+    for (ADSR* envelope : adsr_)
+        envelope->setOwnSampleRate(newRate);
+    vibrato_.setOwnSampleRate(newRate);
+}
 } // namespace vamel

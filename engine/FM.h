@@ -34,8 +34,16 @@ public:
     {
         if (frequency == frequency_)
             return;
-        rate_ = tableSize * frequency / stk::Stk::sampleRate();
+        rate_ = tableSize * frequency / sampleRate_;
         frequency_ = frequency;
+    }
+
+    // The rate this oscillator works at; see ADSR::setOwnSampleRate.
+    double getSampleRate() const noexcept { return sampleRate_; }
+    void setOwnSampleRate(double newRate) noexcept
+    {
+        if (newRate > 0.0 && newRate != sampleRate_)
+            rescale(newRate, sampleRate_);
     }
 
     using stk::SineWave::tick;
@@ -94,11 +102,20 @@ public:
 protected:
     void sampleRateChanged(stk::StkFloat newRate, stk::StkFloat oldRate) override
     {
-        stk::SineWave::sampleRateChanged(newRate, oldRate);
-        frequency_ = std::numeric_limits<double>::quiet_NaN();
+        if (! ignoreSampleRateChange_)
+            rescale(newRate, oldRate);
     }
 
 private:
+    // As stk::SineWave::sampleRateChanged.
+    void rescale(double newRate, double oldRate) noexcept
+    {
+        rate_ = oldRate * rate_ / newRate;
+        frequency_ = std::numeric_limits<double>::quiet_NaN();
+        sampleRate_ = newRate;
+    }
+
+    double sampleRate_ = stk::Stk::sampleRate();
     // Frequency of the last setFrequency; NaN once the rate came from elsewhere.
     double frequency_ = std::numeric_limits<double>::quiet_NaN();
     double lastSample_ = 0.0;
@@ -128,6 +145,13 @@ public:
 
     virtual void setModulationSpeed(double frequency) { vibrato_.setFrequency(frequency); }
     virtual void setModulationDepth(double depth) { modDepth_ = depth; }
+
+    // The rate the instrument works at. It follows STK's process-wide rate until
+    // ignoreGlobalSampleRate; from then on only setOwnSampleRate moves it, so that instances
+    // at other rates in the same process do not retune each other.
+    double getSampleRate() const noexcept { return vibrato_.getSampleRate(); }
+    virtual void ignoreGlobalSampleRate();
+    virtual void setOwnSampleRate(double newRate);
 
     static constexpr int numGains = 100;
 

@@ -9,8 +9,8 @@ namespace vamel
 namespace
 {
 // Builds STK objects at a given rate and puts the process-wide rate back afterwards. The
-// voices' oscillators and envelopes ignore the process-wide rate once built, so only objects
-// outside the instruments hear of the change.
+// voices ignore the process-wide rate once built, so only STK objects outside the instruments
+// hear of the change.
 struct ScopedStkRate
 {
     explicit ScopedStkRate(double rate) : saved(stk::Stk::sampleRate()) { stk::Stk::setSampleRate(rate); }
@@ -144,6 +144,9 @@ void RhodesChannel::prepare(double newSampleRate)
 {
     const std::lock_guard<std::recursive_mutex> lock(stkSharedStateMutex());
     Channel::prepare(newSampleRate);
+    // The voices follow this channel's rate only: other instances keep theirs.
+    for (SynthBase::Voice* voice : voicePool.voices)
+        static_cast<RhodesVoice*>(voice)->setSampleRate(newSampleRate);
     stk::Stk::setSampleRate(newSampleRate);
     splitterLeft.setSampleRate((int) newSampleRate);
     splitterRight.setSampleRate((int) newSampleRate);

@@ -12,6 +12,13 @@ RhodesVoice::RhodesVoice(SynthBase::Channel* owner)
 {
     // Every envelope releasing from 0, so the carrier is idle at its first tick.
     rhodey->keyOff();
+    // The voice runs at its channel's rate, whatever other instances set STK's rate to.
+    rhodey->ignoreGlobalSampleRate();
+}
+
+void RhodesVoice::setSampleRate(double sampleRate)
+{
+    rhodey->setOwnSampleRate(sampleRate);
 }
 
 RhodesVoice::~RhodesVoice()

@@ -22,6 +22,9 @@ public:
     void noteOn() override;
     void noteOff() override;
     bool isActive() override;
+    // Moves the voice to a new sample rate (it starts at STK's rate of the moment).
+    void setSampleRate(double sampleRate);
+
     // Writes one value per channel; true once the carrier envelope is idle.
     bool render(int numChannels, float* out) override;
 

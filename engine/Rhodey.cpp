@@ -16,7 +16,7 @@ Rhodey::Rhodey()
     setRatio(3, 4.0);
 
     // 0.3 Hz with the table step as a single-precision constant (2048 * 0.3).
-    const double tremoloRate = static_cast<double>(614.4f) / stk::Stk::sampleRate();
+    const double tremoloRate = static_cast<double>(614.4f) / getSampleRate();
     vibrato_.setRate(tremoloRate);
     rightLfo_.setRate(tremoloRate);
 
@@ -38,7 +38,7 @@ Rhodey::~Rhodey() = default;
 void Rhodey::noteOn(stk::StkFloat frequency, stk::StkFloat amplitude)
 {
     // One-pole low-pass with its cutoff at eight times the note.
-    const double pole = std::exp((frequency * 8.0 / stk::Stk::sampleRate()) * -6.283185307179586);
+    const double pole = std::exp((frequency * 8.0 / getSampleRate()) * -6.283185307179586);
     lowpassPole_ = pole;
     lowpassGain_ = 1.0 - pole;
 
@@ -115,5 +115,20 @@ void Rhodey::setRatio(unsigned int operatorIndex, double ratio)
 
     ratios_[operatorIndex] = ratio;
     operators_[operatorIndex].setFrequency(ratio > 0.0 ? ratio * baseFrequency_ : ratio);
+}
+void Rhodey::ignoreGlobalSampleRate()
+{
+    FM::ignoreGlobalSampleRate();
+    for (auto& op : operators_)
+        op.ignoreSampleRateChange(true);
+    rightLfo_.ignoreSampleRateChange(true);
+}
+
+void Rhodey::setOwnSampleRate(double newRate)
+{
+    FM::setOwnSampleRate(newRate);
+    for (auto& op : operators_)
+        op.setOwnSampleRate(newRate);
+    rightLfo_.setOwnSampleRate(newRate);
 }
 } // namespace vamel

@@ -29,6 +29,9 @@ public:
 
     void setRatio(unsigned int operatorIndex, double ratio);
 
+    void ignoreGlobalSampleRate() override;
+    void setOwnSampleRate(double newRate) override;
+
     // Decay time base in seconds, read by the next noteOn.
     void setDecayBase(double seconds) noexcept { decayBase_ = seconds; }
     double getDecayBase() const noexcept { return decayBase_; }
