@@ -2,6 +2,7 @@
 
 #include "engine/RhodesVoice.h"
 
+#include <cmath>
 #include <vector>
 
 namespace vamel
@@ -133,9 +134,13 @@ void RhodesChannel::processFrame(float* frame)
     const auto r = (float) mixBands(applyDrive(right.low, dLow), applyDrive(right.mid, dMid),
                                     applyDrive(right.high, dHigh));
 
+    // The drive expands without limit: a sum that overflows reaches the host as silence,
+    // never as an infinity or NaN.
     const float volume = getParameterCurrentValue(mainVolume).f;
-    frame[0] = (volume * l) * 1.7f;
-    frame[1] = (volume * r) * 1.7f;
+    const float outLeft = (volume * l) * 1.7f;
+    const float outRight = (volume * r) * 1.7f;
+    frame[0] = std::isfinite(outLeft) ? outLeft : 0.0f;
+    frame[1] = std::isfinite(outRight) ? outRight : 0.0f;
 
     Channel::processFrame(frame);
 }
