@@ -158,7 +158,7 @@ TEST_F(RhodesChannelTest, OverflowingDriveReachesTheHostAsSilenceNotInfinity)
     bool sawFinite = true;
     for (int i = 0; i < 2000; ++i)
     {
-        float frame[2] = { 60.0f, -60.0f }; // e^(3 x 60) overflows a float
+        float frame[2] = { 1000.0f, -1000.0f }; // e^(3 x 300) overflows even a double
         channel->processFrame(frame);
         sawFinite = sawFinite && std::isfinite(frame[0]) && std::isfinite(frame[1]);
     }
