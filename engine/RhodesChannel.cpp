@@ -145,6 +145,11 @@ void RhodesChannel::processFrame(float* frame)
     Channel::processFrame(frame);
 }
 
+void RhodesChannel::renderVoices(float* frame)
+{
+    renderVoicesAs<RhodesVoice>(frame);
+}
+
 void RhodesChannel::prepare(double newSampleRate)
 {
     const std::lock_guard<std::recursive_mutex> lock(stkSharedStateMutex());

@@ -30,6 +30,8 @@ public:
 
     void handleEvent(const ChannelEvent& event) override { eventHandlers[(int) event.type](*this, event); }
     void processFrame(float* frame) override;
+    // The voices are all RhodesVoices: rendered without a virtual call each.
+    void renderVoices(float* frame) override;
     void prepare(double newSampleRate) override;
 
     // The reverb's effect mix as last set (STK keeps its own copy to itself).

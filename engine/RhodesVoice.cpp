@@ -8,6 +8,7 @@ namespace vamel
 {
 RhodesVoice::RhodesVoice(SynthBase::Channel* owner)
     : Voice(owner),
+      rhodesChannel(dynamic_cast<RhodesChannel*>(owner)),
       rhodey(new Rhodey())
 {
     // Every envelope releasing from 0, so the carrier is idle at its first tick.
@@ -71,27 +72,4 @@ bool RhodesVoice::isActive()
     return gate;
 }
 
-bool RhodesVoice::render(int numChannels, float* out)
-{
-    // Qualified calls: no virtual dispatch per sample.
-    rhodey->FM::setModulationDepth(static_cast<double>(channel->getParameterCurrentValue(wobbleAmplitude).f));
-    rhodey->Rhodey::setModulationSpeed(static_cast<double>(channel->getParameterCurrentValue(wobbleSpeed).f));
-    rhodey->setLfoPhaseOffset(static_cast<double>(channel->getParameterCurrentValue(wobblePhaseOffset).f));
-
-    if (numChannels == 2)
-    {
-        double left;
-        double right;
-        rhodey->tickStereo(left, right);
-        out[0] = static_cast<float>(left);
-        out[1] = static_cast<float>(right);
-    }
-    else
-    {
-        for (int c = 0; c < numChannels; ++c)
-            out[c] = static_cast<float>(rhodey->Rhodey::tick(static_cast<unsigned int>(c)));
-    }
-
-    return rhodey->getCarrierState() == ADSR::IDLE;
-}
 } // namespace vamel

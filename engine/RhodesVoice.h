@@ -1,14 +1,15 @@
 #pragma once
 
+#include "engine/RhodesChannel.h"
+#include "engine/Rhodey.h"
 #include "engine/SynthVoice.h"
 
 namespace vamel
 {
-class Rhodey;
 
 // The product's voice: one note at a time on its own Rhodey. "Sustain Length" is read
 // when a note starts, the three wobble parameters at every frame.
-class RhodesVoice : public SynthBase::Voice
+class RhodesVoice final : public SynthBase::Voice
 {
 public:
     explicit RhodesVoice(SynthBase::Channel* owner);
@@ -29,9 +30,41 @@ public:
     bool render(int numChannels, float* out) override;
 
 private:
+    ParameterValue currentValue(int index) const
+    {
+        return rhodesChannel != nullptr ? rhodesChannel->getParameterCurrentValue(index)
+                                        : channel->getParameterCurrentValue(index);
+    }
+
+    // The owner when it is the product's channel, whose parameter reads need no virtual call.
+    RhodesChannel* rhodesChannel;
     Rhodey* rhodey;
     float frequency = 400.0f;
     float velocity = 0.0f;
     bool gate = false;
 };
+
+inline bool RhodesVoice::render(int numChannels, float* out)
+{
+    // Qualified calls and the final channel: no virtual dispatch per sample.
+    rhodey->FM::setModulationDepth(static_cast<double>(currentValue(wobbleAmplitude).f));
+    rhodey->Rhodey::setModulationSpeed(static_cast<double>(currentValue(wobbleSpeed).f));
+    rhodey->setLfoPhaseOffset(static_cast<double>(currentValue(wobblePhaseOffset).f));
+
+    if (numChannels == 2)
+    {
+        double left;
+        double right;
+        rhodey->tickStereo(left, right);
+        out[0] = static_cast<float>(left);
+        out[1] = static_cast<float>(right);
+    }
+    else
+    {
+        for (int c = 0; c < numChannels; ++c)
+            out[c] = static_cast<float>(rhodey->Rhodey::tick(static_cast<unsigned int>(c)));
+    }
+
+    return rhodey->getCarrierState() == ADSR::IDLE;
+}
 } // namespace vamel

@@ -169,22 +169,13 @@ void Channel::renderFrame(int sampleIndex, float* frame)
     while (playIndex < playCount && playEvents[playIndex].sampleOffset == r)
         handleEvent(playEvents[playIndex++]);
 
-    float scratch[8];
-    for (Voice* v = voicePool.activeHead; v != nullptr;)
-    {
-        Voice* following = v->next;
-        const bool finished = v->render(numOutputChannels, scratch);
-        for (int c = 0; c < numOutputChannels; ++c)
-            frame[c] += scratch[c];
-        if (finished)
-        {
-            voicePool.unlinkActive(v);
-            voicePool.pushFree(v);
-        }
-        v = following;
-    }
-
+    renderVoices(frame);
     processFrame(frame);
+}
+
+void Channel::renderVoices(float* frame)
+{
+    renderVoicesAs<Voice>(frame);
 }
 
 void Channel::processFrame(float*)
@@ -238,11 +229,6 @@ float Channel::getParameterValue(int index, bool current)
 float Channel::getParameterTarget(int index)
 {
     return parameters->records[index].target;
-}
-
-ParameterValue Channel::getParameterCurrentValue(int index)
-{
-    return parameters->records[index].value;
 }
 
 // ---- Voices ---------------------------------------------------------------------------------

@@ -47,7 +47,7 @@ public:
     virtual void setPlainParameterImmediately(int index, ParameterValue value);
     virtual float getParameterValue(int index, bool current);
     virtual float getParameterTarget(int index);
-    virtual ParameterValue getParameterCurrentValue(int index);
+    virtual ParameterValue getParameterCurrentValue(int index) { return parameters->records[index].value; }
     virtual int getNumParameters() = 0;
     virtual ParameterInfo getParameterInfo(int index) = 0;
     virtual void parameterChanged(int index, ParameterValue value) = 0;
@@ -88,6 +88,53 @@ protected:
     float sustainPedal = 0.0f;
     void* userData;
     LockCallback lockCallback;
+
+    // The active list rendered into the frame, newest voice first; finished voices go back to
+    // the free list. A channel that knows its voices' type may override it with renderVoicesAs.
+    virtual void renderVoices(float* frame);
+
+    template <typename VoiceType>
+    void renderVoicesAs(float* frame)
+    {
+        if (numOutputChannels == 2)
+        {
+            // The sums stay in registers: the same additions in the same order.
+            float left = frame[0];
+            float right = frame[1];
+            for (Voice* v = voicePool.activeHead; v != nullptr;)
+            {
+                Voice* following = v->next;
+                float scratch[2];
+                const bool finished = static_cast<VoiceType*>(v)->render(2, scratch);
+                left += scratch[0];
+                right += scratch[1];
+                if (finished)
+                    returnToFreeList(v);
+                v = following;
+            }
+            frame[0] = left;
+            frame[1] = right;
+            return;
+        }
+
+        float scratch[8];
+        for (Voice* v = voicePool.activeHead; v != nullptr;)
+        {
+            Voice* following = v->next;
+            const bool finished = static_cast<VoiceType*>(v)->render(numOutputChannels, scratch);
+            for (int c = 0; c < numOutputChannels; ++c)
+                frame[c] += scratch[c];
+            if (finished)
+                returnToFreeList(v);
+            v = following;
+        }
+    }
+
+    void returnToFreeList(Voice* v) noexcept
+    {
+        voicePool.unlinkActive(v);
+        voicePool.pushFree(v);
+    }
 
 private:
     void sortPendingIntoPlay(int count) noexcept;
