@@ -157,7 +157,7 @@ struct Figures
     double coreShare = 0.0;
     double totalNs = 0.0; // processBlock per voice-sample, effects included
     double voiceNs = 0.0; // the same above the silent scene's cost
-    double stkNs = 0.0;   // stk::Rhodey per voice-sample
+    double stkNs = std::numeric_limits<double>::quiet_NaN(); // stk::Rhodey per voice-sample
     double ratio = std::numeric_limits<double>::quiet_NaN();
     bool hasVoices = false;
 };
@@ -284,14 +284,16 @@ void printTable(const std::vector<Figures>& rows)
             std::printf("\n");
         std::printf("%-24s %6d %5d %6.1f | %9.1fx %5.2f%%", f.scene->name.c_str(), (int) f.config.sampleRate,
                     f.config.blockSize, f.averageVoices, f.realTime, f.coreShare * 100.0);
-        if (! f.hasVoices)
-            std::printf(" %9s %9s | %9s %8s\n", "-", "-", "-", "-");
-        else if (std::isnan(f.voiceNs))
-            std::printf(" %9.1f %9s | %9.1f %8s\n", f.totalNs, "-", f.stkNs, "-");
-        else if (std::isnan(f.ratio))
-            std::printf(" %9.1f %9.1f | %9s %8s\n", f.totalNs, f.voiceNs, "-", "-");
-        else
-            std::printf(" %9.1f %9.1f | %9.1f %8.2f\n", f.totalNs, f.voiceNs, f.stkNs, f.ratio);
+        auto number = [](double v, const char* format) {
+            char text[32] = "-";
+            if (std::isfinite(v))
+                std::snprintf(text, sizeof text, format, v);
+            return std::string(text);
+        };
+        const double none = std::numeric_limits<double>::quiet_NaN();
+        std::printf(" %9s %9s | %9s %8s\n", number(f.hasVoices ? f.totalNs : none, "%.1f").c_str(),
+                    number(f.hasVoices ? f.voiceNs : none, "%.1f").c_str(),
+                    number(f.hasVoices ? f.stkNs : none, "%.1f").c_str(), number(f.ratio, "%.2f").c_str());
     }
 
     std::printf("\nvoices: average sounding voices. ns/vs all: processBlock time per voice-sample, effects included.\n"
@@ -338,6 +340,15 @@ int run(int argc, char** argv)
     {
         std::fprintf(stderr, "usage: %s [--repeats N] [--scene ID] [--no-reference]\n", argv[0]);
         return 2;
+    }
+    // STK's Rhodey reads its wave tables from Debian's stk package, and throws without them.
+    if (options.reference
+        && ! (juce::File(rawwavePath).getChildFile("sinewave.raw").existsAsFile()
+              && juce::File(rawwavePath).getChildFile("fwavblnk.raw").existsAsFile()))
+    {
+        std::fprintf(stderr, "%s: STK's wave tables are missing from %s (Debian package stk); "
+                             "run with --no-reference to leave STK out\n", argv[0], rawwavePath);
+        return 1;
     }
     stk::Stk::setRawwavePath(rawwavePath);
     stk::Stk::showWarnings(true);

@@ -2,6 +2,7 @@
 
 #include "engine/RhodesChannel.h"
 #include "presets/PresetStore.h"
+#include "ui/editor/VamelAudioProcessorEditor.h"
 
 #include <cmath>
 #include <cstring>
@@ -139,7 +140,7 @@ void VamelAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
 
 juce::AudioProcessorEditor* VamelAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor(*this);
+    return new VamelAudioProcessorEditor(*this);
 }
 
 void VamelAudioProcessor::noteOn(int note, float velocity)

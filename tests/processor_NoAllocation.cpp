@@ -1,7 +1,7 @@
 // processBlock allocates nothing, in any benchmark scene, at any rate and block size.
 //
-// This executable replaces the global operator new and delete (and, outside AddressSanitizer,
-// malloc and its family) with versions that count while the calling thread has counting on.
+// This executable replaces the global operator new and delete (and, outside AddressSanitizer and
+// ThreadSanitizer, malloc and its family) with versions that count while the calling thread has counting on.
 // Other tests in the executable are unaffected: with counting off they only pass through.
 
 #include "bench/Scenes.h"
@@ -20,10 +20,10 @@
 
 #include <malloc.h>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     #define VAMEL_COUNT_MALLOC 0 // the sanitizer owns malloc
 #elif defined(__has_feature)
-    #if __has_feature(address_sanitizer)
+    #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
         #define VAMEL_COUNT_MALLOC 0
     #endif
 #endif

@@ -1,8 +1,9 @@
 // The preset manager's embedded resources.
 //
 //   vamel-pm-resources draw <folder> <semibold.ttf> <name.png>...
-//       draws every picture of the table below into <folder> as 8-bit RGBA PNG; the names given
-//       must be exactly the table's, so the build and the table cannot drift apart.
+//       draws every picture of the table below into <folder> as 8-bit PNG (RGBA, or RGB for the
+//       opaque frame centre); the names given must be exactly the table's, so the build and the
+//       table cannot drift apart.
 //   vamel-pm-resources embed <out.cpp> <name>=<file>...
 //       writes the files' bytes as the C++ table of presets/PMResourceTable.h.
 //
@@ -12,6 +13,7 @@
 #include <juce_events/juce_events.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include <cmath>
 #include <functional>
 #include <iostream>
 #include <vector>
@@ -26,6 +28,7 @@ struct Picture
     int width;
     int height;
     Painter paint;
+    juce::Image::PixelFormat format = juce::Image::ARGB;
 };
 
 juce::Font captionFont;
@@ -159,6 +162,71 @@ Painter smallCaps (const juce::String& text, juce::Colour colour)
     };
 }
 
+// The preset manager's frame: a dark panel with rounded corners and a soft shadow that falls a
+// little downward and fades out toward the outer edge. It is drawn as one 64 x 64 master whose
+// panel starts 24 pixels in from every side, then cut into corners (32 x 32 quarters) and edges
+// (one row or column of the master, repeated, since the view stretches them along the edge).
+namespace frame
+{
+constexpr float size = 64.0f;
+constexpr float inset = 24.0f;
+constexpr float radius = 4.0f;
+constexpr float shadowDrop = 2.0f;
+constexpr float shadowSpread = 9.5f;
+constexpr float shadowOpacity = 0.55f;
+const juce::Colour panelColour (0xff202020);
+
+// Signed distance from p to the rounded rectangle box (negative inside).
+float distanceToRoundedBox (juce::Point<float> p, juce::Rectangle<float> box, float r)
+{
+    const auto centre = box.getCentre();
+    const float qx = std::abs (p.x - centre.x) - (box.getWidth() * 0.5f - r);
+    const float qy = std::abs (p.y - centre.y) - (box.getHeight() * 0.5f - r);
+    const float outside = std::hypot (juce::jmax (qx, 0.0f), juce::jmax (qy, 0.0f));
+    return outside + juce::jmin (juce::jmax (qx, qy), 0.0f) - r;
+}
+
+// The master's colour at (x, y), pixel centres at half-integers.
+juce::Colour pixel (float x, float y)
+{
+    const juce::Rectangle<float> panel (inset, inset, size - 2.0f * inset, size - 2.0f * inset);
+
+    const float coverage = juce::jlimit (0.0f, 1.0f, 0.5f - distanceToRoundedBox ({ x, y }, panel, radius));
+
+    const float away = juce::jmax (0.0f, distanceToRoundedBox ({ x, y - shadowDrop }, panel, radius));
+    const float edge = juce::jmin (juce::jmin (x, size - x), juce::jmin (y, size - y));
+    const float fadeOut = juce::jlimit (0.0f, 1.0f, edge / 3.0f);
+    const float shadow = shadowOpacity * std::exp (-(away / shadowSpread) * (away / shadowSpread)) * fadeOut;
+
+    // The panel over the black shadow.
+    const float alpha = coverage + shadow * (1.0f - coverage);
+    if (alpha <= 0.0f)
+        return juce::Colour (0x00000000);
+    const float grey = coverage * panelColour.getFloatRed() / alpha;
+    return juce::Colour::fromFloatRGBA (grey, grey, grey, alpha);
+}
+
+// A piece of the master: the pixels from (originX, originY), or for an edge one fixed column
+// (fixedX) or row (fixedY) of it repeated across the piece.
+Painter piece (float originX, float originY, bool fixedX = false, bool fixedY = false)
+{
+    return [=] (juce::Graphics& g, juce::Rectangle<float> bounds)
+    {
+        juce::Image image (juce::Image::ARGB, (int) bounds.getWidth(), (int) bounds.getHeight(), true);
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                image.setPixelAt (x, y, pixel (fixedX ? size * 0.5f : originX + (float) x + 0.5f,
+                                               fixedY ? size * 0.5f : originY + (float) y + 0.5f));
+        g.drawImageAt (image, 0, 0);
+    };
+}
+
+Painter centre()
+{
+    return [] (juce::Graphics& g, juce::Rectangle<float>) { g.fillAll (panelColour); };
+}
+} // namespace frame
+
 std::vector<Picture> pictures()
 {
     return {
@@ -186,6 +254,18 @@ std::vector<Picture> pictures()
 
         { "pm_dialogue_delete_default.png", 96, 48, plate ("Delete", greenNormal, formCaps) },
         { "pm_dialogue_delete_mousedown.png", 96, 48, plate ("Delete", greenPressed, formCaps) },
+
+        { "pm_caption_category.png", 82, 14, smallCaps ("CATEGORY", juce::Colour (0xffb8b8b8)) },
+        { "pm_caption_preset.png", 60, 14, smallCaps ("PRESET", juce::Colour (0xffb8b8b8)) },
+        { "pm_frame_top.png", 32, 32, frame::piece (0.0f, 0.0f, true, false) },
+        { "pm_frame_left.png", 32, 32, frame::piece (0.0f, 0.0f, false, true) },
+        { "pm_frame_right.png", 32, 32, frame::piece (32.0f, 0.0f, false, true) },
+        { "pm_frame_bottom.png", 32, 32, frame::piece (0.0f, 32.0f, true, false) },
+        { "pm_frame_top_left.png", 32, 32, frame::piece (0.0f, 0.0f) },
+        { "pm_frame_top_right.png", 32, 32, frame::piece (32.0f, 0.0f) },
+        { "pm_frame_bottom_left.png", 32, 32, frame::piece (0.0f, 32.0f) },
+        { "pm_frame_bottom_right.png", 32, 32, frame::piece (32.0f, 32.0f) },
+        { "pm_frame_centre.png", 32, 32, frame::centre(), juce::Image::RGB },
     };
 }
 
@@ -244,7 +324,7 @@ int draw (const juce::StringArray& args)
 
     for (const auto& picture : table)
     {
-        juce::Image image (juce::Image::ARGB, picture.width, picture.height, true);
+        juce::Image image (picture.format, picture.width, picture.height, true);
         {
             juce::Graphics g (image);
             picture.paint (g, image.getBounds().toFloat());
