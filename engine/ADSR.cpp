@@ -1,5 +1,7 @@
 #include "engine/ADSR.h"
 
+#include "engine/FrameFill.h"
+
 namespace vamel
 {
 ADSR::ADSR() : sampleRate_(Stk::sampleRate())
@@ -80,15 +82,7 @@ void ADSR::setTarget(double target)
 
 stk::StkFrames& ADSR::tick(stk::StkFrames& frames, unsigned int channel)
 {
-    // A channel outside the buffer writes nothing.
-    if (channel >= frames.channels() || frames.frames() == 0)
-        return frames;
-
-    const unsigned int hop = frames.channels();
-    stk::StkFloat* samples = &frames[channel];
-    for (unsigned int i = 0; i < frames.frames(); ++i, samples += hop)
-        *samples = tick();
-    return frames;
+    return fillChannel(frames, channel, [this] { return tick(); });
 }
 
 void ADSR::sampleRateChanged(stk::StkFloat newRate, stk::StkFloat oldRate)

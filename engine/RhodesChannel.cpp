@@ -19,6 +19,10 @@ struct ScopedStkRate
     double saved;
 };
 
+bool isMidiNote(int note) noexcept
+{
+    return note >= 0 && note <= 127;
+}
 } // namespace
 
 // FreeVerb scales its static delay tables at every construction at a rate other than 44100,
@@ -65,14 +69,19 @@ RhodesChannel::~RhodesChannel()
 
 // ---- Events -------------------------------------------------------------------------------
 
+// Direct callers may pass any int or float: what no MIDI note can be never reaches a voice.
 void RhodesChannel::noteOn(int, int note, float velocity, int sampleOffset, bool alreadyLocked)
 {
+    if (! isMidiNote(note) || ! std::isfinite(velocity))
+        return;
     queueEvent({ ChannelEventType::NoteOn, sampleOffset, note, noteFrequencyTable[note], (double) velocity },
                alreadyLocked);
 }
 
 void RhodesChannel::noteOff(int, int note, float velocity, int sampleOffset, bool alreadyLocked)
 {
+    if (! isMidiNote(note))
+        return;
     queueEvent({ ChannelEventType::NoteOff, sampleOffset, note, noteFrequencyTable[note], (double) velocity },
                alreadyLocked);
 }

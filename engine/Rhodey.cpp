@@ -1,5 +1,7 @@
 #include "engine/Rhodey.h"
 
+#include "engine/FrameFill.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -93,15 +95,7 @@ void Rhodey::setFrequency(stk::StkFloat frequency)
 
 stk::StkFrames& Rhodey::tick(stk::StkFrames& frames, unsigned int channel)
 {
-    // A channel outside the buffer writes nothing.
-    if (channel >= frames.channels() || frames.frames() == 0)
-        return frames;
-
-    const unsigned int hop = frames.channels();
-    stk::StkFloat* samples = &frames[channel];
-    for (unsigned int i = 0; i < frames.frames(); ++i, samples += hop)
-        *samples = tick(0);
-    return frames;
+    return fillChannel(frames, channel, [this] { return tick(0); });
 }
 
 void Rhodey::setRatio(unsigned int operatorIndex, double ratio)

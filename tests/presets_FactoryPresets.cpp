@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(data.installBuiltFactoryPresets())
-            << "no factory presets at " << test::TempDataFolder::builtFactoryPresets().getFullPathName();
+            << "no factory presets at " << testing::TempDataFolder::builtFactoryPresets().getFullPathName();
         store = std::make_unique<PresetStore>("vamelpreset", 36, "group.rudmarsen.vamel", "Factory Presets", "User Presets");
     }
 
@@ -29,7 +29,7 @@ protected:
         return values;
     }
 
-    test::TempDataFolder data;
+    testing::TempDataFolder data;
     std::unique_ptr<PresetStore> store;
 };
 
@@ -78,7 +78,7 @@ TEST_F(FactoryPresetsTest, EveryPresetIsASixtyByteFileWithValuesInRange)
 
             const auto raw = store->readPresetFile(preset.bankIndex, preset.presetIndex);
             ASSERT_NE(raw, nullptr);
-            EXPECT_EQ(test::readWord(*raw, 8), PresetStore::defaultFormatWord);
+            EXPECT_EQ(testing::readWord(*raw, 8), PresetStore::defaultFormatWord);
 
             const auto payload = store->loadPresetData(preset.bankIndex, preset.presetIndex);
             ASSERT_NE(payload, nullptr);
@@ -90,8 +90,8 @@ TEST_F(FactoryPresetsTest, EveryPresetIsASixtyByteFileWithValuesInRange)
                 EXPECT_LE(v, 1.0f);
             }
             EXPECT_TRUE(sounds.insert(values).second) << "two presets of a bank sound the same";
-            EXPECT_EQ(test::readWord(*payload, 36), 0u);
-            EXPECT_EQ(test::readWord(*payload, 40), 0u);
+            EXPECT_EQ(testing::readWord(*payload, 36), 0u);
+            EXPECT_EQ(testing::readWord(*payload, 40), 0u);
         }
     }
     EXPECT_GE(designedBanks, 2);

@@ -14,11 +14,11 @@ namespace vamel
 {
 namespace
 {
-using test::appendWord;
-using test::makePayload;
-using test::makePresetFile;
-using test::readWord;
-using test::withHeader;
+using testing::appendWord;
+using testing::makePayload;
+using testing::makePresetFile;
+using testing::readWord;
+using testing::withHeader;
 
 constexpr std::uint32_t rudm = 0x5275646D;
 constexpr std::uint32_t vaml = 0x56616D6C;
@@ -38,7 +38,7 @@ juce::MemoryBlock slice(const juce::MemoryBlock& block, size_t start, size_t len
 class PresetFileFormatTest : public ::testing::Test
 {
 protected:
-    test::TempDataFolder data;
+    testing::TempDataFolder data;
     PresetStore store { "vamelpreset", 36, "group.rudmarsen.vamel", "Factory Presets", "User Presets" };
 };
 

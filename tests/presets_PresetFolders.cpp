@@ -34,7 +34,7 @@ juce::StringArray fileNames(const juce::Array<juce::File>& files)
 class PresetFoldersTest : public ::testing::Test
 {
 protected:
-    test::TempDataFolder data;
+    testing::TempDataFolder data;
     PresetFolders folders { "Vamel", "group.rudmarsen.vamel" };
 };
 
@@ -73,7 +73,7 @@ TEST_F(PresetFoldersTest, ReadFileReadsWholeFilesAndRefusesTheRest)
     EXPECT_EQ(*relative, bytes("hello"));
 
     // An absolute path outside the data folder is read where it is.
-    test::TempDataFolder elsewhere;
+    testing::TempDataFolder elsewhere;
     const auto outside = elsewhere.writeFile("x.bin", bytes("outside"));
     auto absolute = folders.readFile(outside.getFullPathName());
     ASSERT_NE(absolute, nullptr);
@@ -150,9 +150,9 @@ TEST_F(PresetFoldersTest, WriteBelowAFilePrintsTheMessageAndLeavesTheFile)
 {
     const auto blocker = data.writeText("User Presets", "keep me");
 
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     const bool ok = folders.writeFileCreatingFolders("User Presets", "x.vamelpreset", bytes("payload"));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Invalid path (pathname is file)\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Invalid path (pathname is file)\n");
 
     EXPECT_FALSE(ok);
     EXPECT_TRUE(blocker.existsAsFile());
@@ -220,7 +220,7 @@ TEST_F(PresetFoldersTest, FailedWriteLeavesTheOldFileWhole)
     const auto file = data.writeText("User Presets/a.vamelpreset", "old bytes");
     juce::MemoryBlock large(4096, true);
     {
-        test::FileSizeLimit limit(100);
+        testing::FileSizeLimit limit(100);
         EXPECT_FALSE(folders.writeFileCreatingFolders("User Presets", "a.vamelpreset", large));
     }
     EXPECT_EQ(file.loadFileAsString(), "old bytes");

@@ -11,7 +11,7 @@ namespace vamel
 {
 namespace
 {
-using test::makePresetFile;
+using testing::makePresetFile;
 
 juce::StringArray displayNames(const juce::Array<PresetStore::Preset>& presets)
 {
@@ -47,7 +47,7 @@ protected:
         return *store;
     }
 
-    test::TempDataFolder data;
+    testing::TempDataFolder data;
     std::unique_ptr<PresetStore> store;
 };
 
@@ -249,7 +249,7 @@ TEST_F(PresetStoreTest, StepsThroughBanksWithoutSkippingEmptyOnes)
     };
     for (const auto& step : steps)
     {
-        SCOPED_TRACE(testing::Message() << step.fromBank << "," << step.fromPreset << (step.forward ? " next" : " previous"));
+        SCOPED_TRACE(::testing::Message() << step.fromBank << "," << step.fromPreset << (step.forward ? " next" : " previous"));
         ASSERT_TRUE(s.selectByIndex(step.fromBank, step.fromPreset));
         if (step.forward)
         {
@@ -381,7 +381,7 @@ TEST_F(PresetStoreTest, ReadersHandOutFileBytesAndPayloads)
 
     const auto payload = s.loadPresetData(0, 1);
     ASSERT_NE(payload, nullptr);
-    EXPECT_EQ(*payload, test::makePayload({ 0.2f }));
+    EXPECT_EQ(*payload, testing::makePayload({ 0.2f }));
 
     const auto legacy = s.loadPresetData(2, 0);
     ASSERT_NE(legacy, nullptr);

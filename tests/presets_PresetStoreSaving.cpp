@@ -12,8 +12,8 @@ namespace vamel
 {
 namespace
 {
-using test::makePayload;
-using test::makePresetFile;
+using testing::makePayload;
+using testing::makePresetFile;
 
 juce::StringArray namesIn(const juce::File& folder)
 {
@@ -59,7 +59,7 @@ protected:
 
     juce::File userFile(const juce::String& name) const { return data.file("User Presets/" + name + ".vamelpreset"); }
 
-    test::TempDataFolder data;
+    testing::TempDataFolder data;
     std::unique_ptr<PresetStore> store;
 };
 
@@ -179,7 +179,7 @@ TEST_F(PresetStoreSavingTest, FailedWriteKeepsTheOldPresetAndReportsFalse)
     const auto before = s.getCurrent();
 
     {
-        test::FileSizeLimit limit(20); // the 60-byte file cannot be written
+        testing::FileSizeLimit limit(20); // the 60-byte file cannot be written
         EXPECT_FALSE(save("Warm Keys", 0.9f));
     }
 
@@ -209,9 +209,9 @@ TEST_F(PresetStoreSavingTest, UserFolderThatIsAFileFailsAndRestoresTheCurrentPre
     auto& s = makeStore();
     ASSERT_TRUE(s.selectByIndex(0, 1));
 
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     EXPECT_FALSE(save("Warm Keys"));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Invalid path (pathname is file)\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Invalid path (pathname is file)\n");
 
     EXPECT_EQ(s.getCurrent().displayName, "Soft");
     EXPECT_TRUE(s.getCurrent().valid);

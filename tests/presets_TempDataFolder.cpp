@@ -21,7 +21,7 @@ TEST(TempDataFolderTest, PointsBothRootsAtAFreshFolderAndRestoresTheOldValue)
     const auto outer = variable();
     juce::File kept;
     {
-        test::TempDataFolder first;
+        testing::TempDataFolder first;
         kept = first.root();
         EXPECT_TRUE(kept.isDirectory());
         EXPECT_EQ(kept.getNumberOfChildFiles(juce::File::findFilesAndDirectories), 0);
@@ -34,7 +34,7 @@ TEST(TempDataFolderTest, PointsBothRootsAtAFreshFolderAndRestoresTheOldValue)
         EXPECT_TRUE(first.file("a/empty.bin").existsAsFile());
 
         {
-            test::TempDataFolder nested;
+            testing::TempDataFolder nested;
             EXPECT_NE(nested.root(), kept);
             EXPECT_EQ(platform::getUserDataFolder(), nested.root());
         }
@@ -50,7 +50,7 @@ TEST(TempDataFolderTest, UnsetsTheVariableWhenItWasUnset)
     const std::string saved = old == nullptr ? std::string() : std::string(old);
     ::unsetenv(platform::dataFolderVariable);
     {
-        test::TempDataFolder folder;
+        testing::TempDataFolder folder;
         EXPECT_NE(std::getenv(platform::dataFolderVariable), nullptr);
     }
     EXPECT_EQ(std::getenv(platform::dataFolderVariable), nullptr);

@@ -199,7 +199,7 @@ TEST(VamelAudioProcessorTest, EventsBeyondTheBlockStillPlayAndAnEmptyBlockKeepsT
 TEST(VamelAudioProcessorTest, RampsUseTheChannelRateBeforeTheHostSetsOne)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    vamel::test::TempDataFolder folder;
+    vamel::testing::TempDataFolder folder;
     VamelAudioProcessor p;
     ASSERT_EQ(p.getSampleRate(), 0.0);
     p.getParameters()[mainVolume]->setValue(1.0f);

@@ -27,7 +27,7 @@
 #include <vector>
 
 using namespace vamel;
-using vamel::test::TempDataFolder;
+using vamel::testing::TempDataFolder;
 
 namespace
 {

@@ -19,21 +19,21 @@ class ArchiveWriterTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE (test::systemFontFile().existsAsFile()) << "needs Debian's fonts-dejavu-core";
-        green = data.writeFile ("in/led_green.png", test::makePng (8, 6, juce::Colour (0xff10c020)));
-        panel = data.writeFile ("in/scale9_panel.png", test::makePng (30, 30, juce::Colour (0xffe0e0e0)));
+        ASSERT_TRUE (testing::systemFontFile().existsAsFile()) << "needs Debian's fonts-dejavu-core";
+        green = data.writeFile ("in/led_green.png", testing::makePng (8, 6, juce::Colour (0xff10c020)));
+        panel = data.writeFile ("in/scale9_panel.png", testing::makePng (30, 30, juce::Colour (0xffe0e0e0)));
         text = data.writeText ("in/readme.txt", "plain bytes");
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
-    test::TempDataFolder data;
+    testing::TempDataFolder data;
     juce::File green, panel, text;
 };
 
 TEST_F (ArchiveWriterTest, WrittenArchiveOpensWithTheReader)
 {
     const std::vector<Entry> entries { { "led_green.png", green },
-                                       { "fonts/overpass-regular.ttf", test::systemFontFile() },
+                                       { "fonts/overpass-regular.ttf", testing::systemFontFile() },
                                        { "scale9_panel.png", panel },
                                        { "notes/readme.txt", text } };
     const auto output = data.file ("appdata/Assets.rma");
@@ -80,10 +80,10 @@ TEST_F (ArchiveWriterTest, ArchiveDoesNotDependOnTheOrderOfTheInputs)
     EXPECT_EQ (first, second);
 
     // The same as the byte-level builder lays out.
-    const auto expected = test::ArchiveBuilder()
-                              .add ("a.png", test::makePng (30, 30, juce::Colour (0xffe0e0e0)))
+    const auto expected = testing::ArchiveBuilder()
+                              .add ("a.png", testing::makePng (30, 30, juce::Colour (0xffe0e0e0)))
                               .add ("b.txt", "plain bytes")
-                              .add ("led_green.png", test::makePng (8, 6, juce::Colour (0xff10c020)))
+                              .add ("led_green.png", testing::makePng (8, 6, juce::Colour (0xff10c020)))
                               .build();
     EXPECT_EQ (first, expected);
 }
@@ -163,9 +163,9 @@ TEST_F (ArchiveWriterTest, EmptyListWritesAnArchiveWithoutEntries)
 
 TEST_F (ArchiveWriterTest, ListShowsEveryEntryAndMarksThoseOutsideTheFile)
 {
-    auto bytes = test::ArchiveBuilder().add ("inside.png", "1234").add ("outside.png", "5678").build();
-    test::ArchiveBuilder::setInt32 (bytes, test::ArchiveBuilder::sizePosition (2, 1), 1000);
-    const auto file = test::ArchiveBuilder::write (data.file ("crafted.rma"), bytes);
+    auto bytes = testing::ArchiveBuilder().add ("inside.png", "1234").add ("outside.png", "5678").build();
+    testing::ArchiveBuilder::setInt32 (bytes, testing::ArchiveBuilder::sizePosition (2, 1), 1000);
+    const auto file = testing::ArchiveBuilder::write (data.file ("crafted.rma"), bytes);
 
     const auto lines = juce::StringArray::fromLines (archivewriter::listArchive (file).trimEnd());
     ASSERT_EQ (lines.size(), 3);

@@ -18,7 +18,7 @@ namespace vamel
 {
 namespace
 {
-using test::ArchiveBuilder;
+using testing::ArchiveBuilder;
 
 std::string textOf (const void* data, int size)
 {
@@ -97,7 +97,7 @@ protected:
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
-    test::TempDataFolder data;
+    testing::TempDataFolder data;
 };
 
 //==============================================================================
@@ -332,7 +332,7 @@ TEST_F (AssetArchiveTest, EntryOutsideTheFileLeavesTheNextOfItsNameFound)
 //==============================================================================
 TEST_F (AssetArchiveTest, ImageIsDecodedAndNotKept)
 {
-    RMAssetArchive archive (archiveFile (ArchiveBuilder().add ("led_green.png", test::makePng (40, 30, juce::Colour (0xff10c020))).build()));
+    RMAssetArchive archive (archiveFile (ArchiveBuilder().add ("led_green.png", testing::makePng (40, 30, juce::Colour (0xff10c020))).build()));
 
     const auto image = loadArchiveImage (archive, "led_green.png");
     ASSERT_TRUE (image.isValid());
@@ -347,7 +347,7 @@ TEST_F (AssetArchiveTest, ImageIsDecodedAndNotKept)
 
 TEST_F (AssetArchiveTest, BadImageEntriesGiveANullImageWithoutCrashing)
 {
-    const auto png = test::makePng (24, 16, juce::Colour (0x80ff0000));
+    const auto png = testing::makePng (24, 16, juce::Colour (0x80ff0000));
     const auto idat = findChunk (png, "IDAT");
     ASSERT_GT (idat, 0u);
 
@@ -406,7 +406,7 @@ TEST_F (AssetArchiveTest, BadImageEntriesGiveANullImageWithoutCrashing)
 //==============================================================================
 TEST_F (AssetArchiveTest, FontIsReadOnceAndEveryCopyWorks)
 {
-    const auto font = test::systemFontData();
+    const auto font = testing::systemFontData();
     ASSERT_GT (font.getSize(), 0u) << "needs Debian's fonts-dejavu-core";
 
     const auto file = archiveFile (ArchiveBuilder().add ("fonts/overpass-regular.ttf", font).build());
@@ -434,7 +434,7 @@ TEST_F (AssetArchiveTest, FontIsReadOnceAndEveryCopyWorks)
 
 TEST_F (AssetArchiveTest, MissingOrBadFontGivesTheDefaultFontWithoutCrashing)
 {
-    const auto font = test::systemFontData();
+    const auto font = testing::systemFontData();
     ASSERT_GT (font.getSize(), 0u) << "needs Debian's fonts-dejavu-core";
 
     auto noTables = font;
@@ -445,7 +445,7 @@ TEST_F (AssetArchiveTest, MissingOrBadFontGivesTheDefaultFontWithoutCrashing)
         { "zeros", juce::MemoryBlock (4096, true) },
         { "font cut short", juce::MemoryBlock (font.getData(), 1000) },
         { "font with its table directory spoilt", noTables },
-        { "a png", test::makePng (4, 4, juce::Colours::red) },
+        { "a png", testing::makePng (4, 4, juce::Colours::red) },
     };
 
     ArchiveBuilder builder;

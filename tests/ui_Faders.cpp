@@ -24,7 +24,7 @@ namespace vamel
 {
 namespace
 {
-using test::Pointer;
+using testing::Pointer;
 
 constexpr juce::uint32 trackArgb = 0xff868a8d;
 
@@ -58,12 +58,12 @@ protected:
     void countRepaints()
     {
         slider.setVisible (true);
-        slider.setCachedComponentImage (new test::RepaintCounter (repaints));
+        slider.setCachedComponentImage (new testing::RepaintCounter (repaints));
         repaints = 0;
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
-    test::RecordingDelegate delegate;
+    testing::RecordingDelegate delegate;
     RMSlider slider;
     Pointer pointer { slider };
     int repaints = 0;
@@ -185,7 +185,7 @@ TEST_F (SliderTest, DoubleClickResetsToTheDefaultAsAWholeGesture)
     pointer.doubleClick ({ 10.0f, 10.0f });
 
     EXPECT_EQ (slider.getValue(), 0.5f);
-    EXPECT_EQ (delegate.calls, (std::vector<test::DelegateCall> { { "begin", 3, 0.0f }, { "value", 3, 0.5f }, { "end", 3, 0.0f } }));
+    EXPECT_EQ (delegate.calls, (std::vector<testing::DelegateCall> { { "begin", 3, 0.0f }, { "value", 3, 0.5f }, { "end", 3, 0.0f } }));
 
     RMSlider loose;
     loose.setSize (20, 100);
@@ -243,7 +243,7 @@ TEST_F (SliderTest, WithoutHandleImageItDrawsTheDefaultFader)
 {
     makeHorizontal (118, 42);
     slider.setValueAndRepaint (0.5f);
-    const auto image = test::paintOf (slider);
+    const auto image = testing::paintOf (slider);
 
     // The 2-pixel line between the handle centres and the rounded handle, both 0xff333333.
     EXPECT_EQ (image.getPixelAt (10, 20).getARGB(), 0xff333333u);
@@ -253,12 +253,12 @@ TEST_F (SliderTest, WithoutHandleImageItDrawsTheDefaultFader)
     EXPECT_EQ (image.getPixelAt (5, 20).getAlpha(), 0);
     EXPECT_EQ (image.getPixelAt (59, 5).getARGB(), 0xff333333u);
     EXPECT_LT (image.getPixelAt (52, 0).getAlpha(), 128); // rounded corner
-    EXPECT_EQ (test::boxOf (image.getClippedImage ({ 40, 0, 40, 18 }), [] (juce::Colour c) { return c.getAlpha() > 0; }),
+    EXPECT_EQ (testing::boxOf (image.getClippedImage ({ 40, 0, 40, 18 }), [] (juce::Colour c) { return c.getAlpha() > 0; }),
                juce::Rectangle<int> (12, 0, 14, 18));
 
     makeVertical (32, 174);
     slider.setValueAndRepaint (0.0f);
-    const auto vertical = test::paintOf (slider);
+    const auto vertical = testing::paintOf (slider);
     EXPECT_EQ (vertical.getPixelAt (15, 50).getARGB(), 0xff333333u);
     EXPECT_EQ (vertical.getPixelAt (16, 50).getARGB(), 0xff333333u);
     EXPECT_EQ (vertical.getPixelAt (14, 50).getAlpha(), 0);
@@ -268,20 +268,20 @@ TEST_F (SliderTest, WithoutHandleImageItDrawsTheDefaultFader)
 TEST_F (SliderTest, HandleImageIsDrawnOverTheTrackImage)
 {
     makeHorizontal (118, 42);
-    slider.handleImage = test::filledImage (28, 84, juce::Colours::red);
+    slider.handleImage = testing::filledImage (28, 84, juce::Colours::red);
     slider.setValueAndRepaint (0.5f);
 
-    auto image = test::paintOf (slider);
-    EXPECT_EQ (test::boxOf (image, [] (juce::Colour c) { return c.getAlpha() > 0; }), juce::Rectangle<int> (52, 0, 14, 42));
+    auto image = testing::paintOf (slider);
+    EXPECT_EQ (testing::boxOf (image, [] (juce::Colour c) { return c.getAlpha() > 0; }), juce::Rectangle<int> (52, 0, 14, 42));
 
-    slider.setTrackImage (test::filledImage (4, 4, juce::Colours::blue));
+    slider.setTrackImage (testing::filledImage (4, 4, juce::Colours::blue));
     EXPECT_TRUE (slider.hasTrackImage);
-    image = test::paintOf (slider);
-    EXPECT_EQ (test::boxOf (image, test::near (juce::Colours::blue, 10)), juce::Rectangle<int> (7, 20, 104, 2));
+    image = testing::paintOf (slider);
+    EXPECT_EQ (testing::boxOf (image, testing::near (juce::Colours::blue, 10)), juce::Rectangle<int> (7, 20, 104, 2));
     EXPECT_EQ (image.getPixelAt (60, 20).getARGB(), juce::Colours::red.getARGB());
 
     slider.hasTrackImage = false;
-    EXPECT_TRUE (test::boxOf (test::paintOf (slider), test::near (juce::Colours::blue, 10)).isEmpty());
+    EXPECT_TRUE (testing::boxOf (testing::paintOf (slider), testing::near (juce::Colours::blue, 10)).isEmpty());
 }
 
 //==============================================================================
@@ -290,17 +290,17 @@ class VellumSliderTest : public ::testing::Test
 protected:
     juce::File writeArchive()
     {
-        return test::ArchiveBuilder::write (data.file ("Assets.rma"),
-                                            test::ArchiveBuilder()
-                                                .add ("fader_handle_horizontal.png", test::makePng (28, 84, juce::Colours::red))
-                                                .add ("fader_handle_vertical.png", test::makePng (76, 36, juce::Colours::lime))
-                                                .add ("fonts/overpass-regular.ttf", test::systemFontData())
+        return testing::ArchiveBuilder::write (data.file ("Assets.rma"),
+                                            testing::ArchiveBuilder()
+                                                .add ("fader_handle_horizontal.png", testing::makePng (28, 84, juce::Colours::red))
+                                                .add ("fader_handle_vertical.png", testing::makePng (76, 36, juce::Colours::lime))
+                                                .add ("fonts/overpass-regular.ttf", testing::systemFontData())
                                                 .build());
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
-    test::TempDataFolder data;
-    test::RecordingDelegate delegate;
+    testing::TempDataFolder data;
+    testing::RecordingDelegate delegate;
 };
 
 TEST_F (VellumSliderTest, SetupLoadsBothHandlesAndPicksTheOrientation)
@@ -341,13 +341,13 @@ TEST_F (VellumSliderTest, PaintsTheGreyTrackAndTheHandleImage)
     VellumSlider phase;
     phase.setup (3, &delegate, archive, "L/R PHASE", true);
     phase.setSize (118, 42);
-    auto image = test::paintOf (phase);
+    auto image = testing::paintOf (phase);
 
-    EXPECT_EQ (test::boxOf (image, test::near (juce::Colours::red, 10)), juce::Rectangle<int> (52, 0, 14, 42));
+    EXPECT_EQ (testing::boxOf (image, testing::near (juce::Colours::red, 10)), juce::Rectangle<int> (52, 0, 14, 42));
     EXPECT_EQ (image.getPixelAt (30, 20).getARGB(), trackArgb);
     EXPECT_EQ (image.getPixelAt (30, 21).getARGB(), trackArgb);
     EXPECT_EQ (image.getPixelAt (30, 22).getAlpha(), 0);
-    const auto track = test::boxOf (image, [] (juce::Colour c) { return c.getAlpha() > 0 && c.getRed() < 200; });
+    const auto track = testing::boxOf (image, [] (juce::Colour c) { return c.getAlpha() > 0 && c.getRed() < 200; });
     EXPECT_EQ (track.getX(), 7);
     EXPECT_EQ (track.getRight(), 111);
 
@@ -355,8 +355,8 @@ TEST_F (VellumSliderTest, PaintsTheGreyTrackAndTheHandleImage)
     decay.setup (4, &delegate, archive, "DECAY", false);
     decay.setSize (32, 174);
     decay.setValueAndRepaint (1.0f);
-    image = test::paintOf (decay);
-    EXPECT_EQ (test::boxOf (image, test::near (juce::Colours::lime, 10)), juce::Rectangle<int> (0, 0, 32, 18));
+    image = testing::paintOf (decay);
+    EXPECT_EQ (testing::boxOf (image, testing::near (juce::Colours::lime, 10)), juce::Rectangle<int> (0, 0, 32, 18));
     EXPECT_EQ (image.getPixelAt (15, 100).getARGB(), trackArgb);
 }
 
@@ -366,8 +366,8 @@ TEST_F (VellumSliderTest, WithoutHandleImageOnlyTheTrackShows)
     VellumSlider phase;
     phase.setup (3, &delegate, archive, "L/R PHASE", true);
     phase.setSize (118, 42);
-    const auto image = test::paintOf (phase);
-    EXPECT_EQ (test::boxOf (image, [] (juce::Colour c) { return c.getAlpha() > 0; }), juce::Rectangle<int> (7, 20, 104, 2));
+    const auto image = testing::paintOf (phase);
+    EXPECT_EQ (testing::boxOf (image, [] (juce::Colour c) { return c.getAlpha() > 0; }), juce::Rectangle<int> (7, 20, 104, 2));
 }
 
 TEST_F (VellumSliderTest, LabelGoesIntoTheBackgroundBelowTheFader)
@@ -383,13 +383,13 @@ TEST_F (VellumSliderTest, LabelGoesIntoTheBackgroundBelowTheFader)
     RMBackground background;
     background.backgroundColour = juce::Colours::white;
     background.renderBackground (content, 200.0f, 100.0f);
-    const auto ink = test::boxOf (*background.renderedImage, test::near (juce::Colour (0xff4a4a4a), 60));
+    const auto ink = testing::boxOf (*background.renderedImage, testing::near (juce::Colour (0xff4a4a4a), 60));
 
     // Only the caption: below the fader's bottom (84 in the doubled image), centred on it (158).
     ASSERT_FALSE (ink.isEmpty());
     EXPECT_GE (ink.getY(), 84);
     EXPECT_NEAR (ink.getCentreX(), 158, 3);
-    EXPECT_TRUE (test::boxOf (*background.renderedImage, test::near (juce::Colours::red, 10)).isEmpty());
+    EXPECT_TRUE (testing::boxOf (*background.renderedImage, testing::near (juce::Colours::red, 10)).isEmpty());
 }
 } // namespace
 } // namespace vamel

@@ -28,7 +28,7 @@ namespace vamel
 {
 namespace
 {
-using test::Pointer;
+using testing::Pointer;
 
 // A grey disc of size x size with a red mark at the top centre: turning the image moves the mark.
 juce::Image markedDisc (int size)
@@ -45,7 +45,7 @@ juce::Image markedDisc (int size)
 // The angle of the red mark's centre about the image centre, clockwise from 12 o'clock, in degrees.
 double markAngle (const juce::Image& image)
 {
-    const auto box = test::boxOf (image, test::near (juce::Colours::red, 60));
+    const auto box = testing::boxOf (image, testing::near (juce::Colours::red, 60));
     if (box.isEmpty())
         return std::nan ("");
     const auto c = box.toFloat().getCentre() - image.getBounds().toFloat().getCentre();
@@ -91,12 +91,12 @@ protected:
     void countRepaints()
     {
         knob.setVisible (true);
-        knob.setCachedComponentImage (new test::RepaintCounter (repaints));
+        knob.setCachedComponentImage (new testing::RepaintCounter (repaints));
         repaints = 0;
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
-    test::RecordingDelegate delegate;
+    testing::RecordingDelegate delegate;
     RMImageKnob knob;
     Pointer pointer { knob };
     int repaints = 0;
@@ -123,7 +123,7 @@ TEST (DrawRotatedImageTest, TurnsAboutTheCentreAndScalesByTheWidthOnly)
         }
 
         // Half size (the height of the bounds is not used), at (10, 10).
-        EXPECT_EQ (test::boxOf (target, [] (juce::Colour p) { return p.getAlpha() > 128; }), juce::Rectangle<int> (10, 10, 20, 20));
+        EXPECT_EQ (testing::boxOf (target, [] (juce::Colour p) { return p.getAlpha() > 128; }), juce::Rectangle<int> (10, 10, 20, 20));
         EXPECT_NEAR (markAngle (target.getClippedImage ({ 10, 10, 20, 20 })), c.expectedDegrees, 6.0);
     }
 }
@@ -135,10 +135,10 @@ TEST (DrawRotatedImageTest, OpacityAppliesAndStaysSetAndNullImagesDrawNothing)
     {
         juce::Graphics g (target);
         g.setColour (juce::Colours::blue);
-        drawRotatedImage (g, test::filledImage (10, 10, juce::Colours::red), { 0.0f, 0.0f, 10.0f, 10.0f }, 0.5f, 0.0f);
+        drawRotatedImage (g, testing::filledImage (10, 10, juce::Colours::red), { 0.0f, 0.0f, 10.0f, 10.0f }, 0.5f, 0.0f);
         g.fillRect (20, 20, 10, 10);
         drawRotatedImage (g, juce::Image(), { 0.0f, 20.0f, 10.0f, 10.0f }, 1.0f, 0.0f);
-        drawRotatedImage (g, test::filledImage (10, 10, juce::Colours::red), { 0.0f, 30.0f, 10.0f, 10.0f }, 1.0f,
+        drawRotatedImage (g, testing::filledImage (10, 10, juce::Colours::red), { 0.0f, 30.0f, 10.0f, 10.0f }, 1.0f,
                           std::numeric_limits<float>::quiet_NaN());
     }
 
@@ -182,9 +182,9 @@ TEST_F (ImageKnobTest, PaintTurnsTheImageByTheValue)
     {
         SCOPED_TRACE (c.value);
         knob.setValueAndRepaint (c.value);
-        const auto image = test::paintOf (knob);
+        const auto image = testing::paintOf (knob);
         EXPECT_NEAR (markAngle (image), c.degrees, 5.0);
-        EXPECT_EQ (test::boxOf (image, [] (juce::Colour p) { return p.getAlpha() > 128; }), juce::Rectangle<int> (0, 0, 40, 40));
+        EXPECT_EQ (testing::boxOf (image, [] (juce::Colour p) { return p.getAlpha() > 128; }), juce::Rectangle<int> (0, 0, 40, 40));
     }
 }
 
@@ -204,8 +204,8 @@ TEST_F (ImageKnobTest, WithoutImageItDrawsADiscWithADotFiveInsideTheEdge)
     {
         SCOPED_TRACE (c.value);
         knob.setValueAndRepaint (c.value);
-        const auto image = test::paintOf (knob);
-        const auto dot = test::boxOf (image, [] (juce::Colour p) { return p.getBrightness() > 0.8f && p.getAlpha() > 200; });
+        const auto image = testing::paintOf (knob);
+        const auto dot = testing::boxOf (image, [] (juce::Colour p) { return p.getBrightness() > 0.8f && p.getAlpha() > 200; });
         ASSERT_FALSE (dot.isEmpty());
         EXPECT_NEAR (dot.toFloat().getCentreX(), c.dotCentre.x, 1.0f);
         EXPECT_NEAR (dot.toFloat().getCentreY(), c.dotCentre.y, 1.0f);
@@ -314,7 +314,7 @@ TEST_F (ImageKnobTest, DoubleClickResetsToTheDefaultAsAWholeGesture)
     pointer.doubleClick ({ 20.0f, 20.0f });
 
     EXPECT_EQ (knob.getValue(), 0.25f);
-    EXPECT_EQ (delegate.calls, (std::vector<test::DelegateCall> { { "begin", 5, 0.0f }, { "value", 5, 0.25f }, { "end", 5, 0.0f } }));
+    EXPECT_EQ (delegate.calls, (std::vector<testing::DelegateCall> { { "begin", 5, 0.0f }, { "value", 5, 0.25f }, { "end", 5, 0.0f } }));
     EXPECT_EQ (repaints, 1);
 
     // Without a delegate a double-click does nothing, but drags still move the knob.
@@ -415,34 +415,34 @@ juce::Colour marksColour (int size, int marks)
 
 constexpr int frontSizes[] = { 24, 40, 56, 80 };
 
-juce::File writeKnobArchive (const test::TempDataFolder& data, bool withFont = true)
+juce::File writeKnobArchive (const testing::TempDataFolder& data, bool withFont = true)
 {
-    test::ArchiveBuilder builder;
+    testing::ArchiveBuilder builder;
 
     for (int size = 0; size < 4; ++size)
     {
-        builder.add (knobFrontImageName (size).toStdString(), test::makePng (markedDisc (frontSizes[size])));
+        builder.add (knobFrontImageName (size).toStdString(), testing::makePng (markedDisc (frontSizes[size])));
 
         for (int marks = 0; marks < 6; ++marks)
             builder.add (knobMarksImageName (size, marks).toStdString(),
-                         test::makePng (frontSizes[size] + 8, frontSizes[size] + 8, marksColour (size, marks)));
+                         testing::makePng (frontSizes[size] + 8, frontSizes[size] + 8, marksColour (size, marks)));
     }
 
     if (withFont)
     {
-        builder.add ("fonts/overpass-regular.ttf", test::systemFontData());
-        builder.add ("fonts/overpass-semibold.ttf", test::systemFontData());
+        builder.add ("fonts/overpass-regular.ttf", testing::systemFontData());
+        builder.add ("fonts/overpass-semibold.ttf", testing::systemFontData());
     }
 
-    return test::ArchiveBuilder::write (data.file ("Assets.rma"), builder.build());
+    return testing::ArchiveBuilder::write (data.file ("Assets.rma"), builder.build());
 }
 
 class VellumKnobTest : public ::testing::Test
 {
 protected:
     juce::ScopedJuceInitialiser_GUI juce;
-    test::TempDataFolder data;
-    test::RecordingDelegate delegate;
+    testing::TempDataFolder data;
+    testing::RecordingDelegate delegate;
 };
 
 TEST_F (VellumKnobTest, SetupTakesTheSmallFrontMarksAndCaption)
@@ -485,7 +485,7 @@ TEST_F (VellumKnobTest, MissingFrontGivesADrawnKnobOfNoSize)
 
     knob.setSize (40, 40);
     knob.setValueAndRepaint (0.5f);
-    const auto disc = test::paintOf (knob).getPixelAt (20, 30);
+    const auto disc = testing::paintOf (knob).getPixelAt (20, 30);
     EXPECT_EQ (disc.getAlpha(), 0xa0);
     EXPECT_NEAR (disc.getRed(), 0x22, 1);
 }
@@ -507,18 +507,18 @@ TEST_F (VellumKnobTest, MarksAndLabelGoIntoTheBackgroundOnlyWithShowLabel)
     const auto& rendered = *background.renderedImage;
 
     // Knob at (60, 40) 40 x 40 in the doubled image; the 48-pixel marks centred on it.
-    EXPECT_EQ (test::boxOf (rendered, test::near (marks, 4)), juce::Rectangle<int> (56, 36, 48, 48));
+    EXPECT_EQ (testing::boxOf (rendered, testing::near (marks, 4)), juce::Rectangle<int> (56, 36, 48, 48));
     // The caption starts 10 pixels below the knob's bottom edge (80).
-    const auto caption = test::boxOf (rendered.getClippedImage ({ 0, 85, 200, 115 }), test::near (juce::Colour (0xff4a4a4a), 60));
+    const auto caption = testing::boxOf (rendered.getClippedImage ({ 0, 85, 200, 115 }), testing::near (juce::Colour (0xff4a4a4a), 60));
     ASSERT_FALSE (caption.isEmpty());
     EXPECT_GE (caption.getY() + 85, 90);
     EXPECT_NEAR (caption.getCentreX(), 80, 3);
 
     knob.showLabel = false;
     background.renderBackground (content, 100.0f, 100.0f);
-    EXPECT_TRUE (test::boxOf (background.renderedImage->getClippedImage ({ 0, 85, 200, 115 }), test::near (juce::Colour (0xff4a4a4a), 60))
+    EXPECT_TRUE (testing::boxOf (background.renderedImage->getClippedImage ({ 0, 85, 200, 115 }), testing::near (juce::Colour (0xff4a4a4a), 60))
                      .isEmpty());
-    EXPECT_EQ (test::boxOf (*background.renderedImage, test::near (marks, 4)), juce::Rectangle<int> (56, 36, 48, 48));
+    EXPECT_EQ (testing::boxOf (*background.renderedImage, testing::near (marks, 4)), juce::Rectangle<int> (56, 36, 48, 48));
 }
 
 TEST_F (VellumKnobTest, ExtraSmallKnobIsAWhiteDiscWithARingOpenAtThePointer)
@@ -532,8 +532,8 @@ TEST_F (VellumKnobTest, ExtraSmallKnobIsAWhiteDiscWithARingOpenAtThePointer)
     {
         SCOPED_TRACE (value);
         knob.setValueAndRepaint (value);
-        const auto image = test::paintOf (knob);
-        EXPECT_TRUE (test::boxOf (image, test::near (juce::Colours::red, 60)).isEmpty()); // the front image is not drawn
+        const auto image = testing::paintOf (knob);
+        EXPECT_TRUE (testing::boxOf (image, testing::near (juce::Colours::red, 60)).isEmpty()); // the front image is not drawn
         EXPECT_EQ (image.getPixelAt (20, 20).getARGB(), 0xfffafafau);
 
         const float angle = knob.valueToAngle (value);
@@ -550,7 +550,7 @@ TEST_F (VellumKnobTest, ExtraSmallKnobIsAWhiteDiscWithARingOpenAtThePointer)
     // At another size the image turns again.
     knob.sizeIndex = 2;
     knob.setValueAndRepaint (0.5f);
-    EXPECT_NEAR (markAngle (test::paintOf (knob)), 0.0, 5.0);
+    EXPECT_NEAR (markAngle (testing::paintOf (knob)), 0.0, 5.0);
 }
 
 TEST_F (VellumKnobTest, ResizeableKnobStartsExtraSmallAndLoadsEverySize)
@@ -584,7 +584,7 @@ TEST_F (VellumKnobTest, ResizeableKnobStartsExtraSmallAndLoadsEverySize)
     // "XS" ignores its front image when painting but takes its size from it.
     knob.setPosition (10.0f, 20.0f);
     EXPECT_EQ (knob.getBounds(), juce::Rectangle<int> (10, 20, 12, 12));
-    EXPECT_TRUE (test::boxOf (test::paintOf (knob), test::near (juce::Colours::red, 60)).isEmpty());
+    EXPECT_TRUE (testing::boxOf (testing::paintOf (knob), testing::near (juce::Colours::red, 60)).isEmpty());
 }
 
 TEST_F (VellumKnobTest, SetKnobSizeSwapsFrontAndMarksButKeepsLabelAndBounds)
@@ -609,7 +609,7 @@ TEST_F (VellumKnobTest, SetKnobSizeSwapsFrontAndMarksButKeepsLabelAndBounds)
     knob.setPosition (496.0f, 151.0f);
     EXPECT_EQ (knob.getBounds(), juce::Rectangle<int> (496, 151, 28, 28));
     knob.setValueAndRepaint (1.0f);
-    EXPECT_NEAR (markAngle (test::paintOf (knob)), 135.0, 5.0);
+    EXPECT_NEAR (markAngle (testing::paintOf (knob)), 135.0, 5.0);
 
     // Unknown sizes or marks change nothing.
     for (auto bad : { juce::Point<int> (4, 3), { -1, 3 }, { 2, 6 }, { 2, -1 } })

@@ -50,7 +50,7 @@ class LabelStyleTest : public ::testing::Test
 {
 protected:
     juce::ScopedJuceInitialiser_GUI juce;
-    test::TempDataFolder data;
+    testing::TempDataFolder data;
 };
 
 TEST_F (LabelStyleTest, DefaultStyleIsDarkHeight18DefaultFontBelow)
@@ -82,9 +82,9 @@ TEST_F (LabelStyleTest, EachStyleKeepsItsOwnFontSize)
 
 TEST_F (LabelStyleTest, StandardStylesUseTheArchiveFonts)
 {
-    const auto font = test::systemFontData();
+    const auto font = testing::systemFontData();
     ASSERT_GT (font.getSize(), 0u) << "needs Debian's fonts-dejavu-core";
-    const auto file = test::ArchiveBuilder::write (data.file ("Assets.rma"), test::ArchiveBuilder()
+    const auto file = testing::ArchiveBuilder::write (data.file ("Assets.rma"), testing::ArchiveBuilder()
                                                                                  .add ("fonts/overpass-regular.ttf", font)
                                                                                  .add ("fonts/overpass-semibold.ttf", font)
                                                                                  .build());

@@ -24,7 +24,7 @@ constexpr juce::uint32 greenArgb = 0xff55dd55, yellowArgb = 0xffaaee55, redArgb 
 // The colour at the middle of each LED, bottom LED first.
 std::vector<juce::uint32> ledColours (RMMeters& meter)
 {
-    const auto image = test::paintOf (meter);
+    const auto image = testing::paintOf (meter);
     std::vector<juce::uint32> result;
 
     for (int i = 0; i < meter.ledCount; ++i)
@@ -136,7 +136,7 @@ TEST_F (MetersTest, VerticalLedsRunFromTheBottomAndTouchBothEnds)
     EXPECT_EQ (meter.ledBounds (0), juce::Rectangle<float> (0.0f, 131.0f, 4.0f, 4.0f));
     EXPECT_EQ (meter.ledBounds (29), juce::Rectangle<float> (0.0f, 0.0f, 4.0f, 4.0f));
 
-    const auto image = test::paintOf (meter);
+    const auto image = testing::paintOf (meter);
     EXPECT_EQ (image.getPixelAt (2, 134).getARGB(), unlitArgb);
     EXPECT_EQ (image.getPixelAt (2, 0).getARGB(), unlitArgb);
 
@@ -150,22 +150,22 @@ TEST_F (MetersTest, NoLedsDrawNothingAndOneLedSitsAtTheStart)
 {
     meter.levelDb = 6.0f;
     meter.ledCount = 0;
-    EXPECT_EQ (test::boxOf (test::paintOf (meter), [] (juce::Colour c) { return c.getAlpha() > 0; }), juce::Rectangle<int>());
+    EXPECT_EQ (testing::boxOf (testing::paintOf (meter), [] (juce::Colour c) { return c.getAlpha() > 0; }), juce::Rectangle<int>());
 
     // A single LED would divide by zero when spacing the LEDs: it is placed at LED 0's place.
     meter.ledCount = 1;
     EXPECT_EQ (meter.ledBounds (0), juce::Rectangle<float> (0.0f, 131.0f, 4.0f, 4.0f));
-    const auto image = test::paintOf (meter);
-    EXPECT_EQ (test::boxOf (image, [] (juce::Colour c) { return c.getAlpha() > 0; }), juce::Rectangle<int> (0, 131, 4, 4));
+    const auto image = testing::paintOf (meter);
+    EXPECT_EQ (testing::boxOf (image, [] (juce::Colour c) { return c.getAlpha() > 0; }), juce::Rectangle<int> (0, 131, 4, 4));
     EXPECT_EQ (image.getPixelAt (1, 132).getARGB(), greenArgb);
 }
 
 TEST_F (MetersTest, PicturesReplaceTheSquaresOnlyWhenTheGreenOneIsLoaded)
 {
-    const auto green = test::filledImage (8, 8, juce::Colours::lime);
-    const auto yellow = test::filledImage (8, 8, juce::Colours::yellow);
-    const auto red = test::filledImage (8, 8, juce::Colours::red);
-    const auto off = test::filledImage (8, 8, juce::Colours::blue);
+    const auto green = testing::filledImage (8, 8, juce::Colours::lime);
+    const auto yellow = testing::filledImage (8, 8, juce::Colours::yellow);
+    const auto red = testing::filledImage (8, 8, juce::Colours::red);
+    const auto off = testing::filledImage (8, 8, juce::Colours::blue);
     meter.levelDb = 6.0f;
 
     meter.ledImages[0] = green;
@@ -206,7 +206,7 @@ TEST_F (MetersTest, MeterAddsNothingToTheBackground)
     background.backgroundColour = juce::Colour (0xff336699);
     background.renderBackground (content, 20.0f, 140.0f);
     ASSERT_NE (background.renderedImage, nullptr);
-    EXPECT_EQ (test::boxOf (*background.renderedImage, [] (juce::Colour c) { return c.getARGB() != 0xff336699; }),
+    EXPECT_EQ (testing::boxOf (*background.renderedImage, [] (juce::Colour c) { return c.getARGB() != 0xff336699; }),
                juce::Rectangle<int>());
 }
 
@@ -215,18 +215,18 @@ class VellumMetersTest : public ::testing::Test
 {
 protected:
     juce::ScopedJuceInitialiser_GUI juce;
-    test::TempDataFolder data;
+    testing::TempDataFolder data;
     VellumMeters meters;
 };
 
 TEST_F (VellumMetersTest, LoadLedImagesConfiguresAndAddsBothMeters)
 {
-    const auto file = test::ArchiveBuilder::write (data.file ("Assets.rma"),
-                                                   test::ArchiveBuilder()
-                                                       .add ("led_green.png", test::makePng (8, 8, juce::Colours::lime))
-                                                       .add ("led_yellow.png", test::makePng (8, 8, juce::Colours::yellow))
-                                                       .add ("led_red.png", test::makePng (8, 8, juce::Colours::red))
-                                                       .add ("led_off.png", test::makePng (8, 8, juce::Colours::blue))
+    const auto file = testing::ArchiveBuilder::write (data.file ("Assets.rma"),
+                                                   testing::ArchiveBuilder()
+                                                       .add ("led_green.png", testing::makePng (8, 8, juce::Colours::lime))
+                                                       .add ("led_yellow.png", testing::makePng (8, 8, juce::Colours::yellow))
+                                                       .add ("led_red.png", testing::makePng (8, 8, juce::Colours::red))
+                                                       .add ("led_off.png", testing::makePng (8, 8, juce::Colours::blue))
                                                        .build());
     RMAssetArchive archive (file);
     meters.loadLedImages (archive);

@@ -17,11 +17,11 @@ namespace vamel
 {
 namespace
 {
-using test::argbAt;
-using test::click;
-using test::press;
-using test::release;
-using test::render;
+using testing::argbAt;
+using testing::click;
+using testing::press;
+using testing::release;
+using testing::render;
 
 struct Event
 {
@@ -146,11 +146,11 @@ TEST_F (PMListTest, DeleteButtonDrawsTheBinCentredInItsStrip)
 {
     auto& button = row (2).getDeleteButton();
     const auto image = render (button);
-    const auto ink = test::inkColumns (image, image.getBounds());
+    const auto ink = testing::inkColumns (image, image.getBounds());
     ASSERT_FALSE (ink.isEmpty());
     EXPECT_GE (ink.getStart(), 1);
     EXPECT_LE (ink.getEnd(), 19);
-    EXPECT_GT (test::countPixels (image, [] (juce::Colour c) { return c.getAlpha() > 0; }), 20);
+    EXPECT_GT (testing::countPixels (image, [] (juce::Colour c) { return c.getAlpha() > 0; }), 20);
 }
 
 TEST_F (PMListTest, SetSelectedItemSelectsEveryRowWithTheIndexAndNoOther)
@@ -171,9 +171,9 @@ TEST_F (PMListTest, SelectedRowIsHighlightedAndNamesAreWhite)
     EXPECT_EQ (argbAt (image, 140, 24 + 2), 0xff555555u);
     EXPECT_EQ (argbAt (image, 140, 2), 0u) << "an unselected row paints nothing behind its name";
 
-    const auto ink = test::mostOpaquePixel (image, { 0, 0, 100, 24 });
+    const auto ink = testing::mostOpaquePixel (image, { 0, 0, 100, 24 });
     EXPECT_EQ (ink.getARGB(), 0xffffffffu);
-    const auto nameInk = test::inkColumns (image, { 0, 0, 100, 24 });
+    const auto nameInk = testing::inkColumns (image, { 0, 0, 100, 24 });
     EXPECT_GE (nameInk.getStart(), 5);
     EXPECT_LE (nameInk.getStart(), 7);
 }
@@ -218,22 +218,22 @@ TEST (PMListEmptyTest, ShowsEmptyInDarkGreyAtFourteenThenThirteen)
 
     EXPECT_EQ (list.getFont().getHeight(), 14.0f);
     auto image = render (list);
-    const auto ink = test::mostOpaquePixel (image, image.getBounds());
+    const auto ink = testing::mostOpaquePixel (image, image.getBounds());
     EXPECT_EQ (ink.getARGB(), 0xff202020u);
-    const auto columns = test::inkColumns (image, image.getBounds());
+    const auto columns = testing::inkColumns (image, image.getBounds());
     EXPECT_NEAR ((columns.getStart() + columns.getEnd()) / 2.0, 100.0, 2.0);
     const int wideInk = columns.getLength();
 
     list.addItem ("Row", 0, false, false);
     list.resized();
     image = render (list);
-    EXPECT_EQ (test::countPixels (image, [] (juce::Colour c) { return c.getARGB() == 0xff202020u; }), 0);
+    EXPECT_EQ (testing::countPixels (image, [] (juce::Colour c) { return c.getARGB() == 0xff202020u; }), 0);
 
     list.clearItems();
     EXPECT_EQ (list.getFont().getHeight(), 13.0f);
     image = render (list);
-    EXPECT_EQ (test::mostOpaquePixel (image, image.getBounds()).getARGB(), 0xff202020u);
-    EXPECT_LT (test::inkColumns (image, image.getBounds()).getLength(), wideInk);
+    EXPECT_EQ (testing::mostOpaquePixel (image, image.getBounds()).getARGB(), 0xff202020u);
+    EXPECT_LT (testing::inkColumns (image, image.getBounds()).getLength(), wideInk);
 }
 } // namespace
 } // namespace vamel

@@ -16,11 +16,11 @@ namespace vamel
 {
 namespace
 {
-using test::argbAt;
-using test::click;
-using test::press;
-using test::release;
-using test::render;
+using testing::argbAt;
+using testing::click;
+using testing::press;
+using testing::release;
+using testing::render;
 
 struct Confirmation
 {
@@ -160,7 +160,7 @@ TEST_F (PMModalDialogueTest, PaintsTheDimLayerAndTheBox)
             for (int x = area.getX(); x < area.getRight(); ++x)
                 if (image.getPixelAt (x, y).getBrightness() > 0.6f)
                     light.setPixelAt (x, y, juce::Colours::white);
-        return test::inkColumns (light, area);
+        return testing::inkColumns (light, area);
     };
     const auto title = lightColumns ({ 0, 50, 300, 20 });
     const auto message = lightColumns ({ 0, 85, 300, 15 });

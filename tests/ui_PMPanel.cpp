@@ -16,8 +16,8 @@ namespace vamel
 {
 namespace
 {
-using test::click;
-using test::render;
+using testing::click;
+using testing::render;
 
 struct PanelLog : PMPanel::Delegate
 {
@@ -99,7 +99,7 @@ TEST_F (PMPanelTest, SaveIsEnabledOnlyForAValidUserPreset)
         EXPECT_TRUE (panel.getExportButton().enabled);
 
         auto& save = panel.getSaveButton();
-        EXPECT_TRUE (test::sameArgb (render (save), expectedLook (save, c.enabled ? "pm_panel_save_default.png" : "pm_panel_save_disabled.png")));
+        EXPECT_TRUE (testing::sameArgb (render (save), expectedLook (save, c.enabled ? "pm_panel_save_default.png" : "pm_panel_save_disabled.png")));
     }
 }
 
@@ -122,13 +122,13 @@ TEST_F (PMPanelTest, EachButtonReportsItsOwnAction)
 
 TEST_F (PMPanelTest, ButtonsShowTheirPicturesAtHalfSize)
 {
-    EXPECT_TRUE (test::sameArgb (render (panel.getSaveAsButton()), expectedLook (panel.getSaveAsButton(), "pm_panel_saveas_default.png")));
-    EXPECT_TRUE (test::sameArgb (render (panel.getExportButton()), expectedLook (panel.getExportButton(), "pm_panel_export_default.png")));
+    EXPECT_TRUE (testing::sameArgb (render (panel.getSaveAsButton()), expectedLook (panel.getSaveAsButton(), "pm_panel_saveas_default.png")));
+    EXPECT_TRUE (testing::sameArgb (render (panel.getExportButton()), expectedLook (panel.getExportButton(), "pm_panel_export_default.png")));
 
     auto& import = panel.getImportButton();
-    test::press (import, { 5.0f, 5.0f });
-    EXPECT_TRUE (test::sameArgb (render (import), expectedLook (import, "pm_panel_import_mousedown.png")));
-    test::release (import, { 500.0f, 5.0f });
+    testing::press (import, { 5.0f, 5.0f });
+    EXPECT_TRUE (testing::sameArgb (render (import), expectedLook (import, "pm_panel_import_mousedown.png")));
+    testing::release (import, { 500.0f, 5.0f });
     EXPECT_TRUE (log.calls.empty());
 }
 } // namespace

@@ -14,12 +14,12 @@ namespace vamel
 {
 namespace
 {
-using test::argbAt;
-using test::click;
-using test::press;
-using test::release;
-using test::render;
-using test::solidImage;
+using testing::argbAt;
+using testing::click;
+using testing::press;
+using testing::release;
+using testing::render;
+using testing::solidImage;
 
 constexpr std::uint32_t validColour = 0xff4a4a4a, invalidColour = 0xff804a4a;
 
@@ -62,7 +62,7 @@ PresetStore::Preset record (const juce::String& name, bool valid)
 // The colour of the name: the most opaque pixel of the middle of the bar.
 juce::Colour nameColour (PMRevealButton& bar)
 {
-    return test::mostOpaquePixel (render (bar), { 40, 0, bar.getWidth() - 80, bar.getHeight() });
+    return testing::mostOpaquePixel (render (bar), { 40, 0, bar.getWidth() - 80, bar.getHeight() });
 }
 
 class PMRevealButtonTest : public ::testing::Test
@@ -189,13 +189,13 @@ TEST_F (PMRevealButtonTest, ArrowsAreSquaresAtBothEndsWithTheirImagesCentredAndC
 TEST_F (PMRevealButtonTest, LongNamesAreCentredOnTheFullWidthAndRunUnderTheArrows)
 {
     bar.setPreset (record ("Short", true));
-    const auto shortInk = test::inkColumns (render (bar), bar.getLocalBounds());
+    const auto shortInk = testing::inkColumns (render (bar), bar.getLocalBounds());
     ASSERT_FALSE (shortInk.isEmpty());
     EXPECT_GT (shortInk.getStart(), 100);
     EXPECT_NEAR ((shortInk.getStart() + shortInk.getEnd()) / 2.0, 141.0, 3.0);
 
     bar.setPreset (record (juce::String::repeatedString ("Very long preset name ", 5), true));
-    const auto longInk = test::inkColumns (render (bar), bar.getLocalBounds());
+    const auto longInk = testing::inkColumns (render (bar), bar.getLocalBounds());
     EXPECT_LT (longInk.getStart(), 10);
     EXPECT_GT (longInk.getEnd(), 272);
 }
@@ -210,8 +210,8 @@ TEST_F (PMRevealButtonTest, BackgroundIsStretchedOverTheWholeBarBelowTheName)
     const auto image = render (withBackground);
     for (const auto& [x, y] : { std::pair { 2, 2 }, { 140, 2 }, { 279, 29 }, { 10, 16 } })
         EXPECT_EQ (argbAt (image, x, y), 0xff0000ffu) << x << ", " << y;
-    EXPECT_EQ (test::mostOpaquePixel (image, { 120, 8, 40, 16 }).getAlpha(), 255);
-    EXPECT_GT (test::countPixels (image, [] (juce::Colour c) { return c.getARGB() == validColour; }), 10);
+    EXPECT_EQ (testing::mostOpaquePixel (image, { 120, 8, 40, 16 }).getAlpha(), 255);
+    EXPECT_GT (testing::countPixels (image, [] (juce::Colour c) { return c.getARGB() == validColour; }), 10);
 }
 
 TEST_F (PMRevealButtonTest, FontTakesTheStylesHeight)

@@ -16,9 +16,9 @@ namespace vamel
 {
 namespace
 {
-using test::argbAt;
-using test::click;
-using test::render;
+using testing::argbAt;
+using testing::click;
+using testing::render;
 
 struct FormLog : PMSaveAs::Delegate
 {

@@ -13,10 +13,10 @@ namespace vamel
 {
 namespace
 {
-using test::argbAt;
-using test::press;
-using test::release;
-using test::render;
+using testing::argbAt;
+using testing::press;
+using testing::release;
+using testing::render;
 
 struct ListLog : PMList::Delegate
 {

@@ -12,11 +12,11 @@ namespace vamel
 {
 namespace
 {
-using test::argbAt;
-using test::press;
-using test::release;
-using test::render;
-using test::solidImage;
+using testing::argbAt;
+using testing::press;
+using testing::release;
+using testing::render;
+using testing::solidImage;
 
 constexpr std::uint32_t red = 0xffff0000, green = 0xff00ff00, blue = 0xff0000ff;
 
@@ -69,7 +69,7 @@ TEST_F (PMSimpleButtonTest, WithoutNormalImageDrawsTheFallbackBoxWhateverTheOthe
         EXPECT_EQ (argbAt (image, 0, 0), 0xff000000u);
         EXPECT_EQ (argbAt (image, 39, 29), 0xff000000u);
         // The label: white when enabled, grey when not.
-        const auto ink = test::mostOpaquePixel (image, { 10, 5, 20, 20 });
+        const auto ink = testing::mostOpaquePixel (image, { 10, 5, 20, 20 });
         const auto brightest = [&]
         {
             juce::uint8 level = 0;
@@ -88,7 +88,7 @@ TEST_F (PMSimpleButtonTest, IsBlankWhilePressedWithoutPressedImage)
 {
     button.setImages (solidImage (juce::Colour (red)), {}, {}, &log, 0.0f, 0.0f);
     press (button);
-    EXPECT_EQ (test::countPixels (render (button), [] (juce::Colour c) { return c.getAlpha() != 0; }), 0);
+    EXPECT_EQ (testing::countPixels (render (button), [] (juce::Colour c) { return c.getAlpha() != 0; }), 0);
 }
 
 TEST_F (PMSimpleButtonTest, PlacesTheImageInACentredRectangleOfTheDrawnSize)

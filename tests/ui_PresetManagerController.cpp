@@ -20,11 +20,11 @@ namespace vamel
 namespace
 {
 using platform::FileDialogs;
-using test::click;
+using testing::click;
 
 PMStyle makeStyle()
 {
-    const auto arrow = test::solidImage (juce::Colour (0xff6a6a6a), 8, 8);
+    const auto arrow = testing::solidImage (juce::Colour (0xff6a6a6a), 8, 8);
     return PMStyle (juce::Font(), 14.0f, {}, juce::Colour (0xff4a4a4a), juce::Colour (0xff804a4a),
                     arrow, arrow, arrow, arrow, arrow, arrow, 40.0f, 40.0f);
 }
@@ -57,7 +57,7 @@ struct FakeEditor : PresetManagerController::PresetDataProvider
     }
 
     juce::Component host;
-    juce::MemoryBlock state = test::makePayload ({ 0.11f, 0.22f, 0.33f }, 0.44f);
+    juce::MemoryBlock state = testing::makePayload ({ 0.11f, 0.22f, 0.33f }, 0.44f);
     std::vector<juce::MemoryBlock> received;
     bool changeMessagePending = false;
 };
@@ -93,8 +93,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE (data.installBuiltFactoryPresets()) << "build the factory presets first";
-        data.writeFile ("User Presets/Mine.vamelpreset", test::makePresetFile ({ 0.9f }));
-        data.writeFile ("User Presets/Other.vamelpreset", test::makePresetFile ({ 0.8f }));
+        data.writeFile ("User Presets/Mine.vamelpreset", testing::makePresetFile ({ 0.9f }));
+        data.writeFile ("User Presets/Other.vamelpreset", testing::makePresetFile ({ 0.8f }));
         data.makeFolder ("Picked");
 
         // As the processor makes and starts its store.
@@ -105,7 +105,7 @@ protected:
 
         // As the editor base makes the controller and places its parts.
         controller = std::make_unique<PresetManagerController> (store.get(), &editor, makeStyle(),
-                                                                std::make_unique<test::FakeFileDialogs> (dialogs));
+                                                                std::make_unique<testing::FakeFileDialogs> (dialogs));
         editor.host.addAndMakeVisible (view().getPresetBar());
         view().getPresetBar().setBounds (739, 0, 282, 32);
         view().setBounds (702, 5, 322, 325);
@@ -142,10 +142,10 @@ protected:
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
-    test::TempDataFolder data;
+    testing::TempDataFolder data;
     std::unique_ptr<PresetStore> store;
     FakeEditor editor;
-    std::shared_ptr<test::FileDialogLog> dialogs = std::make_shared<test::FileDialogLog>();
+    std::shared_ptr<testing::FileDialogLog> dialogs = std::make_shared<testing::FileDialogLog>();
     std::unique_ptr<PresetManagerController> controller;
     int userBank = -1;
 };
@@ -229,12 +229,12 @@ TEST_F (PresetManagerControllerTest, TheArrowsLoadTheNeighbouringPresetsAcrossBa
 
 TEST_F (PresetManagerControllerTest, ImportingAPresetFileLoadsItUnderItsFileName)
 {
-    const auto file = picked ("Imported Sound.vamelpreset", test::makePresetFile ({ 0.05f, 0.95f }));
+    const auto file = picked ("Imported Sound.vamelpreset", testing::makePresetFile ({ 0.05f, 0.95f }));
 
     importAnswering (file);
 
     ASSERT_EQ (editor.received.size(), 1u);
-    EXPECT_EQ (editor.received[0], test::makePayload ({ 0.05f, 0.95f }));
+    EXPECT_EQ (editor.received[0], testing::makePayload ({ 0.05f, 0.95f }));
     const auto& shown = view().getPresetBar().getPreset();
     EXPECT_EQ (shown.displayName, "Imported Sound");
     EXPECT_FALSE (shown.valid) << "shown in the colour of an unsaved preset";
@@ -252,11 +252,11 @@ TEST_F (PresetManagerControllerTest, ImportingAPresetFileLoadsItUnderItsFileName
 
 TEST_F (PresetManagerControllerTest, ImportAcceptsOnlyReadablePresetsWithNamesThatStayInABank)
 {
-    const auto legacyBlock = test::makePayload();
+    const auto legacyBlock = testing::makePayload();
     const auto* legacy = legacyBlock.getData();
     juce::MemoryBlock huge (2 * 1024 * 1024 + 16, true);
     {
-        const auto header = test::withHeader (test::makePayload(), (std::uint32_t) huge.getSize());
+        const auto header = testing::withHeader (testing::makePayload(), (std::uint32_t) huge.getSize());
         huge.copyFrom (header.getData(), 0, header.getSize());
     }
 
@@ -270,13 +270,13 @@ TEST_F (PresetManagerControllerTest, ImportAcceptsOnlyReadablePresetsWithNamesTh
         { "Legacy.vamelpreset", juce::MemoryBlock (legacy, 36), true },
         { "Odd Size.vamelpreset", juce::MemoryBlock (legacy, 37), false },
         { "Empty.vamelpreset", juce::MemoryBlock(), false },
-        { "Alien.vamelpreset", test::withHeader (test::makePayload(), 60, 0x4f746872), false },
-        { "Short Header.vamelpreset", test::withHeader (test::makePayload(), 61), false },
+        { "Alien.vamelpreset", testing::withHeader (testing::makePayload(), 60, 0x4f746872), false },
+        { "Short Header.vamelpreset", testing::withHeader (testing::makePayload(), 61), false },
         { "Huge.vamelpreset", huge, false },
-        { "~Tilde.vamelpreset", test::makePresetFile(), false },
-        { "Back\\Slash.vamelpreset", test::makePresetFile(), false },
-        { "Tab\tName.vamelpreset", test::makePresetFile(), false },
-        { ".vamelpreset", test::makePresetFile(), false },
+        { "~Tilde.vamelpreset", testing::makePresetFile(), false },
+        { "Back\\Slash.vamelpreset", testing::makePresetFile(), false },
+        { "Tab\tName.vamelpreset", testing::makePresetFile(), false },
+        { ".vamelpreset", testing::makePresetFile(), false },
     };
 
     for (const auto& c : cases)
@@ -314,17 +314,17 @@ TEST_F (PresetManagerControllerTest, ExportWritesTheStateTakenWhenAskedAsA60Byte
 {
     const auto requested = editor.state;
     controller->exportPreset();
-    editor.state = test::makePayload ({}, 0.99f); // changed while the dialog is open
+    editor.state = testing::makePayload ({}, 0.99f); // changed while the dialog is open
     const auto target = picked ("Exported.vamelpreset");
     dialogs->answer (target);
 
     juce::MemoryBlock written;
     ASSERT_TRUE (target.loadFileAsData (written));
     ASSERT_EQ (written.getSize(), 60u);
-    EXPECT_EQ (test::readWord (written, 0), 0x5275646Du);
-    EXPECT_EQ (test::readWord (written, 4), 0x56616D6Cu);
-    EXPECT_EQ (test::readWord (written, 8), 0x01000000u);
-    EXPECT_EQ (test::readWord (written, 12), 60u);
+    EXPECT_EQ (testing::readWord (written, 0), 0x5275646Du);
+    EXPECT_EQ (testing::readWord (written, 4), 0x56616D6Cu);
+    EXPECT_EQ (testing::readWord (written, 8), 0x01000000u);
+    EXPECT_EQ (testing::readWord (written, 12), 60u);
     EXPECT_EQ (juce::MemoryBlock (written.begin() + 16, 44), requested);
 
     // The store reads it back as the same preset.
@@ -344,7 +344,7 @@ TEST_F (PresetManagerControllerTest, ExportOverAnExistingFileReplacesItWhole)
     EXPECT_EQ (target.getSize(), 60);
     juce::MemoryBlock written;
     target.loadFileAsData (written);
-    EXPECT_EQ (written, test::withHeader (editor.state, 60));
+    EXPECT_EQ (written, testing::withHeader (editor.state, 60));
     EXPECT_EQ (pickedCount(), 1) << "no temporary left behind";
 }
 
@@ -369,7 +369,7 @@ TEST_F (PresetManagerControllerTest, AnAnswerArrivingAfterTheControllerIsGoneIsI
     controller->importPreset();
     controller.reset();
 
-    dialogs->answer (picked ("Late Import.vamelpreset", test::makePresetFile()));
+    dialogs->answer (picked ("Late Import.vamelpreset", testing::makePresetFile()));
     const auto target = picked ("Late Export.vamelpreset");
     dialogs->answer (target);
 
@@ -415,23 +415,23 @@ TEST_F (PresetManagerControllerTest, SaveAsThenSaveWriteThePlugInsStateIntoTheUs
 
     juce::MemoryBlock written;
     ASSERT_TRUE (userFile ("Warm Keys").loadFileAsData (written));
-    EXPECT_EQ (written, test::withHeader (editor.state, 60));
+    EXPECT_EQ (written, testing::withHeader (editor.state, 60));
     EXPECT_EQ (view().getShownBank(), userBank);
     EXPECT_EQ (view().getPresetBar().getPreset().displayName, "Warm Keys");
     ASSERT_TRUE (view().getPanel().getSaveButton().enabled);
 
     // A later change saved over it with the panel's save button.
-    editor.state = test::makePayload ({ 0.5f, 0.5f }, 0.01f);
+    editor.state = testing::makePayload ({ 0.5f, 0.5f }, 0.01f);
     click (view().getPanel().getSaveButton(), { 20.0f, 12.0f });
     juce::MemoryBlock rewritten;
     ASSERT_TRUE (userFile ("Warm Keys").loadFileAsData (rewritten));
-    EXPECT_EQ (rewritten, test::withHeader (editor.state, 60));
+    EXPECT_EQ (rewritten, testing::withHeader (editor.state, 60));
     EXPECT_EQ (rowNames (view().getPresetList()), (std::vector<juce::String> { "Mine", "Other", "Warm Keys" }));
 }
 
 TEST_F (PresetManagerControllerTest, AnImportedPresetCanBeSavedUnderItsOwnName)
 {
-    importAnswering (picked ("Night Set.vamelpreset", test::makePresetFile ({ 0.3f })));
+    importAnswering (picked ("Night Set.vamelpreset", testing::makePresetFile ({ 0.3f })));
 
     view().saveAsClicked();
     EXPECT_EQ (view().getSaveAs().getNameField().getText(), "Night Set");
@@ -440,13 +440,13 @@ TEST_F (PresetManagerControllerTest, AnImportedPresetCanBeSavedUnderItsOwnName)
     juce::MemoryBlock written;
     ASSERT_TRUE (userFile ("Night Set").loadFileAsData (written));
     EXPECT_EQ (payloadOf (userFile ("Night Set")).getSize(), 44u);
-    EXPECT_EQ (juce::MemoryBlock (written.begin() + 16, 36), juce::MemoryBlock (test::makePayload ({ 0.3f }).getData(), 36));
+    EXPECT_EQ (juce::MemoryBlock (written.begin() + 16, 36), juce::MemoryBlock (testing::makePayload ({ 0.3f }).getData(), 36));
     EXPECT_TRUE (store->getCurrent().valid);
 }
 
 TEST_F (PresetManagerControllerTest, RescanMessageShowsAPresetAddedToTheUserFolderOnDisk)
 {
-    data.writeFile ("User Presets/Added Later.vamelpreset", test::makePresetFile());
+    data.writeFile ("User Presets/Added Later.vamelpreset", testing::makePresetFile());
 
     controller->presetChanged (nullptr, "r");
 
@@ -457,7 +457,7 @@ TEST_F (PresetManagerControllerTest, RescanMessageShowsAPresetAddedToTheUserFold
 
 TEST_F (PresetManagerControllerTest, Base64MessagesImportValidPresetsAndIgnoreEverythingElse)
 {
-    const auto legacy = test::makePayload ({ 0.7f });
+    const auto legacy = testing::makePayload ({ 0.7f });
     struct Case
     {
         juce::String text;
@@ -470,7 +470,7 @@ TEST_F (PresetManagerControllerTest, Base64MessagesImportValidPresetsAndIgnoreEv
         { "not base64 at all!", false },
         { juce::Base64::toBase64 (legacy.getData(), 37), false },
         { juce::Base64::toBase64 (legacy.getData(), 36), true },
-        { juce::Base64::toBase64 (test::makePresetFile ({ 0.7f }).getData(), 60), true },
+        { juce::Base64::toBase64 (testing::makePresetFile ({ 0.7f }).getData(), 60), true },
     };
 
     for (const auto& c : cases)

@@ -21,13 +21,13 @@ namespace vamel
 {
 namespace
 {
-using test::argbAt;
-using test::click;
-using test::render;
+using testing::argbAt;
+using testing::click;
+using testing::render;
 
 PMStyle makeStyle()
 {
-    const auto arrow = test::solidImage (juce::Colour (0xff6a6a6a), 8, 8);
+    const auto arrow = testing::solidImage (juce::Colour (0xff6a6a6a), 8, 8);
     return PMStyle (juce::Font(), 14.0f, {}, juce::Colour (0xff4a4a4a), juce::Colour (0xff804a4a),
                     arrow, arrow, arrow, arrow, arrow, arrow, 40.0f, 40.0f);
 }
@@ -54,7 +54,7 @@ struct ViewDelegate : PresetManagerView::Delegate
 
     PresetStore* store = nullptr;
     bool loadsSucceed = true;
-    juce::MemoryBlock state = test::makePayload ({ 0.25f, 0.75f }, 0.125f);
+    juce::MemoryBlock state = testing::makePayload ({ 0.25f, 0.75f }, 0.125f);
     std::vector<std::string> calls;
 };
 
@@ -96,7 +96,7 @@ protected:
         preset ("User Presets/Other.vamelpreset", 0.6f);
     }
 
-    void preset (const juce::String& path, float value) { data.writeFile (path, test::makePresetFile ({ value })); }
+    void preset (const juce::String& path, float value) { data.writeFile (path, testing::makePresetFile ({ value })); }
 
     // The store and the view, after the test has laid out its folders; current is selected first.
     void build (int currentBank = -1, int currentPreset = 0)
@@ -114,7 +114,7 @@ protected:
     juce::File userFile (const juce::String& name) const { return data.file ("User Presets/" + name + ".vamelpreset"); }
 
     juce::ScopedJuceInitialiser_GUI juce;
-    test::TempDataFolder data;
+    testing::TempDataFolder data;
     juce::Component host, editorContent;
     ViewDelegate delegate;
     std::unique_ptr<PresetStore> store;
@@ -234,7 +234,7 @@ TEST_F (PresetManagerViewTest, OpeningPutsTheBackdropOverTheWholeHostAndTheViewA
     EXPECT_EQ (argbAt (render (view->getBackground()), 500, 100), 0x99000000u);
 
     // Pressing the backdrop closes the manager; the bar stays in the editor.
-    test::press (view->getBackground(), { 10.0f, 10.0f });
+    testing::press (view->getBackground(), { 10.0f, 10.0f });
     EXPECT_EQ (host.getNumChildComponents(), 1);
     EXPECT_EQ (view->getParentComponent(), nullptr);
     EXPECT_EQ (view->getPresetBar().getParentComponent(), &editorContent);
@@ -405,7 +405,7 @@ TEST_F (PresetManagerViewTest, HasPreviousPresetOnlyForAValidPresetAfterTheVeryF
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (testing::Message() << c.bank << "," << c.index << (c.invalidate ? " invalid" : ""));
+        SCOPED_TRACE (::testing::Message() << c.bank << "," << c.index << (c.invalidate ? " invalid" : ""));
         ASSERT_TRUE (store->selectByIndex (c.bank, c.index));
         if (c.invalidate)
             store->invalidateCurrent();
@@ -424,7 +424,7 @@ TEST_F (PresetManagerViewTest, SaveOverwritesTheCurrentUserPresetWithThePlugInsS
     EXPECT_EQ (delegate.calls, std::vector<std::string> { "state" });
     juce::MemoryBlock written;
     ASSERT_TRUE (userFile ("Mine").loadFileAsData (written));
-    EXPECT_EQ (written, test::withHeader (delegate.state, 60));
+    EXPECT_EQ (written, testing::withHeader (delegate.state, 60));
     EXPECT_EQ (rowNames (view->getPresetList()), (std::vector<juce::String> { "Mine", "Other" }));
 }
 
@@ -466,7 +466,7 @@ TEST_F (PresetManagerViewTest, SaveAsOpensTheFormWithTheCurrentNameAndSavesIntoT
     EXPECT_EQ (form.getState(), nullptr);
     juce::MemoryBlock written;
     ASSERT_TRUE (userFile ("Warm Keys").loadFileAsData (written));
-    EXPECT_EQ (written, test::withHeader (delegate.state, 60));
+    EXPECT_EQ (written, testing::withHeader (delegate.state, 60));
 
     EXPECT_EQ (view->getShownBank(), 3);
     EXPECT_EQ (rowNames (view->getPresetList()), (std::vector<juce::String> { "Mine", "Other", "Warm Keys" }));

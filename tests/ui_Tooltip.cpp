@@ -210,12 +210,12 @@ TEST_F (TooltipTest, ShowBlanksTheTextUntilTheOwnerSetsIt)
     tooltip.textColour = juce::Colours::black;
     tooltip.fillColour = juce::Colours::white;
     tooltip.outlineColour = juce::Colours::white;
-    const auto blank = test::paintOf (tooltip);
-    EXPECT_EQ (test::boxOf (blank, test::near (juce::Colours::black, 100)), juce::Rectangle<int>());
+    const auto blank = testing::paintOf (tooltip);
+    EXPECT_EQ (testing::boxOf (blank, testing::near (juce::Colours::black, 100)), juce::Rectangle<int>());
 
     tooltip.setText ("88888");
-    const auto withText = test::paintOf (tooltip);
-    const auto ink = test::boxOf (withText, test::near (juce::Colours::black, 100));
+    const auto withText = testing::paintOf (tooltip);
+    const auto ink = testing::boxOf (withText, testing::near (juce::Colours::black, 100));
     EXPECT_FALSE (ink.isEmpty());
     // Centred by default.
     EXPECT_NEAR (ink.getCentreX(), 25, 3);
@@ -293,7 +293,7 @@ TEST_F (TooltipTest, SquareBoxHasAOnePixelOutline)
     tooltip.fillColour = juce::Colour (0xff0000ff);
     tooltip.outlineColour = juce::Colour (0xffff0000);
     tooltip.setBounds (0, 0, 20, 10);
-    const auto image = test::paintOf (tooltip);
+    const auto image = testing::paintOf (tooltip);
 
     for (auto p : { juce::Point<int> (0, 0), { 19, 0 }, { 0, 9 }, { 19, 9 }, { 10, 0 }, { 0, 5 } })
         EXPECT_EQ (image.getPixelAt (p.x, p.y).getARGB(), 0xffff0000u) << p.toString();
@@ -309,7 +309,7 @@ TEST_F (TooltipTest, RoundedBoxIsOutlinedAndFilledWithSoftCorners)
     tooltip.border = 2.0f;
     tooltip.cornerRadius = 4.0f;
     tooltip.setBounds (0, 0, 40, 20);
-    const auto image = test::paintOf (tooltip);
+    const auto image = testing::paintOf (tooltip);
 
     EXPECT_LT (image.getPixelAt (0, 0).getAlpha(), 128);
     EXPECT_EQ (image.getPixelAt (20, 0).getARGB(), 0xffff0000u);
@@ -323,7 +323,7 @@ class VellumTooltipTest : public ::testing::Test
 {
 protected:
     juce::ScopedJuceInitialiser_GUI juce;
-    test::TempDataFolder data;
+    testing::TempDataFolder data;
     RMAssetArchive emptyArchive { juce::File {} };
 };
 
@@ -369,22 +369,22 @@ TEST_F (VellumTooltipTest, NineSliceBoxStretchesEdgesAndKeepsCornersAtPieceSize)
     VellumTooltip tooltip (emptyArchive);
     tooltip.setBoxImage (regionImage());
     tooltip.setBounds (0, 0, 61, 36);
-    const auto image = test::paintOf (tooltip);
+    const auto image = testing::paintOf (tooltip);
 
     // Corners 10 x 10 in every corner of the box; the top and bottom strips over 41 units.
-    EXPECT_EQ (test::boxOf (image, test::near (juce::Colours::red, 60)).getWidth(), 61);
-    const auto topLeftRed = test::boxOf (image.getClippedImage ({ 0, 0, 30, 18 }), test::near (juce::Colours::red, 60));
+    EXPECT_EQ (testing::boxOf (image, testing::near (juce::Colours::red, 60)).getWidth(), 61);
+    const auto topLeftRed = testing::boxOf (image.getClippedImage ({ 0, 0, 30, 18 }), testing::near (juce::Colours::red, 60));
     EXPECT_EQ (topLeftRed, juce::Rectangle<int> (0, 0, 10, 10));
-    const auto bottomRightRed = test::boxOf (image.getClippedImage ({ 31, 18, 30, 18 }), test::near (juce::Colours::red, 60));
+    const auto bottomRightRed = testing::boxOf (image.getClippedImage ({ 31, 18, 30, 18 }), testing::near (juce::Colours::red, 60));
     EXPECT_EQ (bottomRightRed, juce::Rectangle<int> (20, 8, 10, 10));
 
-    const auto topStrip = test::boxOf (image.getClippedImage ({ 0, 0, 61, 10 }), test::near (juce::Colours::lime, 60));
+    const auto topStrip = testing::boxOf (image.getClippedImage ({ 0, 0, 61, 10 }), testing::near (juce::Colours::lime, 60));
     EXPECT_EQ (topStrip.getX(), 10);
     EXPECT_EQ (topStrip.getWidth(), 41);
-    const auto leftStrip = test::boxOf (image.getClippedImage ({ 0, 0, 10, 36 }), test::near (juce::Colours::lime, 60));
+    const auto leftStrip = testing::boxOf (image.getClippedImage ({ 0, 0, 10, 36 }), testing::near (juce::Colours::lime, 60));
     EXPECT_EQ (leftStrip, juce::Rectangle<int> (0, 10, 10, 16));
 
-    EXPECT_EQ (test::boxOf (image, test::near (juce::Colours::blue, 10)), juce::Rectangle<int> (10, 10, 41, 16));
+    EXPECT_EQ (testing::boxOf (image, testing::near (juce::Colours::blue, 10)), juce::Rectangle<int> (10, 10, 41, 16));
 }
 
 TEST_F (VellumTooltipTest, ShowWidensByFiveAndIsAlways36HighWithAnArrow)
@@ -407,23 +407,23 @@ TEST_F (VellumTooltipTest, ShowWidensByFiveAndIsAlways36HighWithAnArrow)
 TEST_F (VellumTooltipTest, ArrowIsDrawnAtHalfSizeCentredTwoUnitsAboveTheBottom)
 {
     VellumTooltip tooltip (emptyArchive);
-    tooltip.arrowImage = test::filledImage (20, 16, juce::Colours::red);
+    tooltip.arrowImage = testing::filledImage (20, 16, juce::Colours::red);
     tooltip.setBounds (0, 0, 60, 36);
 
-    EXPECT_EQ (test::boxOf (test::paintOf (tooltip), test::near (juce::Colours::red)), juce::Rectangle<int>());
+    EXPECT_EQ (testing::boxOf (testing::paintOf (tooltip), testing::near (juce::Colours::red)), juce::Rectangle<int>());
 
     tooltip.showArrow = true;
     // (30 - 5, 36 - 4 - 2, 10, 8), clipped at the bottom edge.
-    EXPECT_EQ (test::boxOf (test::paintOf (tooltip), test::near (juce::Colours::red)), juce::Rectangle<int> (25, 30, 10, 6));
+    EXPECT_EQ (testing::boxOf (testing::paintOf (tooltip), testing::near (juce::Colours::red)), juce::Rectangle<int> (25, 30, 10, 6));
 }
 
 TEST_F (VellumTooltipTest, LoadsItsArtworkAndFontFromTheArchive)
 {
-    const auto file = test::ArchiveBuilder::write (data.file ("Assets.rma"),
-                                                   test::ArchiveBuilder()
-                                                       .add ("scale9_tooltip_box.png", test::makePng (regionImage()))
-                                                       .add ("scale9_tooltip_arrow.png", test::makePng (12, 8, juce::Colours::red))
-                                                       .add ("fonts/overpass-regular.ttf", test::systemFontData())
+    const auto file = testing::ArchiveBuilder::write (data.file ("Assets.rma"),
+                                                   testing::ArchiveBuilder()
+                                                       .add ("scale9_tooltip_box.png", testing::makePng (regionImage()))
+                                                       .add ("scale9_tooltip_arrow.png", testing::makePng (12, 8, juce::Colours::red))
+                                                       .add ("fonts/overpass-regular.ttf", testing::systemFontData())
                                                        .build());
     RMAssetArchive archive (file);
     VellumTooltip tooltip (archive);
@@ -434,7 +434,7 @@ TEST_F (VellumTooltipTest, LoadsItsArtworkAndFontFromTheArchive)
     EXPECT_EQ (tooltip.arrowImage.getWidth(), 12);
     EXPECT_EQ (tooltip.font.getHeight(), 14.0f);
     EXPECT_EQ (tooltip.font.getTypefaceName(), juce::Font (juce::Typeface::createSystemTypefaceFor (
-                                                               test::systemFontData().getData(), test::systemFontData().getSize()))
+                                                               testing::systemFontData().getData(), testing::systemFontData().getSize()))
                                                    .getTypefaceName());
     // The measuring font of the base stays JUCE's default.
     EXPECT_EQ (tooltip.RMTooltip::font, juce::Font());
@@ -450,16 +450,16 @@ TEST_F (VellumTooltipTest, MissingArtworkDrawsNoBoxButTheTextInGrey)
 
     tooltip.setBounds (0, 0, 60, 36);
     tooltip.showArrow = true;
-    EXPECT_EQ (test::boxOf (test::paintOf (tooltip), [] (juce::Colour c) { return c.getAlpha() > 0; }), juce::Rectangle<int>());
+    EXPECT_EQ (testing::boxOf (testing::paintOf (tooltip), [] (juce::Colour c) { return c.getAlpha() > 0; }), juce::Rectangle<int>());
 
     tooltip.setText ("0.00%");
-    const auto image = test::paintOf (tooltip);
-    const auto ink = test::boxOf (image, [] (juce::Colour c) { return c.getAlpha() > 0; });
+    const auto image = testing::paintOf (tooltip);
+    const auto ink = testing::boxOf (image, [] (juce::Colour c) { return c.getAlpha() > 0; });
     ASSERT_FALSE (ink.isEmpty());
     EXPECT_NEAR (ink.getCentreX(), 30, 3);
     // Fully covered text pixels are exactly the caption grey.
-    EXPECT_GT (test::countMatching (image, [] (juce::Colour c) { return c.getAlpha() == 255; }), 0);
-    EXPECT_EQ (test::countMatching (image, [] (juce::Colour c) { return c.getAlpha() == 255 && c.getARGB() != 0xff4a4a4au; }), 0);
+    EXPECT_GT (testing::countMatching (image, [] (juce::Colour c) { return c.getAlpha() == 255; }), 0);
+    EXPECT_EQ (testing::countMatching (image, [] (juce::Colour c) { return c.getAlpha() == 255 && c.getARGB() != 0xff4a4a4au; }), 0);
 }
 } // namespace
 } // namespace vamel

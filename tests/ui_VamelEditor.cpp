@@ -33,14 +33,14 @@ namespace vamel
 {
 namespace
 {
-using test::Pointer;
+using testing::Pointer;
 
 class VamelEditorTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE (fixture.archiveInstalled) << "the build's asset archive is missing: " << test::builtAssetArchive().getFullPathName();
+        ASSERT_TRUE (fixture.archiveInstalled) << "the build's asset archive is missing: " << testing::builtAssetArchive().getFullPathName();
         editor = std::make_unique<VamelAudioProcessorEditor> (*fixture.processor);
         editor->stopTimer();
         fixture.host.events.clear();
@@ -52,13 +52,13 @@ protected:
         return static_cast<int> (std::ceil (juce::Font().getStringWidthFloat (widest))) + 6 + 5;
     }
 
-    test::EditorFixture fixture { true };
+    testing::EditorFixture fixture { true };
     std::unique_ptr<VamelAudioProcessorEditor> editor;
 };
 
 TEST (VamelEditorCreationTest, ProcessorCreatesTheProductEditorAtTheLargeDesign)
 {
-    test::EditorFixture fixture (false);
+    testing::EditorFixture fixture (false);
     std::unique_ptr<juce::AudioProcessorEditor> created (fixture.processor->createEditor());
 
     auto* editor = dynamic_cast<VamelAudioProcessorEditor*> (created.get());
@@ -314,7 +314,7 @@ TEST_F (VamelEditorTest, TimerTickBringsEveryWidgetToItsParameter)
 
 TEST_F (VamelEditorTest, PresetArrowLoadsTheNextPresetAndTheWidgetsFollow)
 {
-    test::EditorFixture withPresets (true, true);
+    testing::EditorFixture withPresets (true, true);
     ASSERT_TRUE (withPresets.presetsInstalled);
     VamelAudioProcessorEditor presetEditor (*withPresets.processor);
     presetEditor.stopTimer();
@@ -327,7 +327,7 @@ TEST_F (VamelEditorTest, PresetArrowLoadsTheNextPresetAndTheWidgetsFollow)
     Pointer pointer (next);
     pointer.press ({ 10.0f, 10.0f });
     pointer.release ({ 10.0f, 10.0f });
-    test::EditorFixture::dispatchMessages();
+    testing::EditorFixture::dispatchMessages();
 
     const auto second = withPresets.processor->presetStore->getCurrent();
     EXPECT_TRUE (second.valid);
@@ -340,7 +340,7 @@ TEST_F (VamelEditorTest, PresetArrowLoadsTheNextPresetAndTheWidgetsFollow)
 
 TEST (VamelEditorWithoutArchiveTest, EditorOpensOnThePlainColourWithEmptyArtwork)
 {
-    test::EditorFixture fixture (false);
+    testing::EditorFixture fixture (false);
     VamelAudioProcessorEditor editor (*fixture.processor);
 
     EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, 1024, 335));
@@ -449,14 +449,14 @@ class EQPlateTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        test::ArchiveBuilder builder;
-        builder.add ("vamel/eq_lines.png", test::makePng (40, 6, juce::Colours::red));
-        archive = std::make_unique<RMAssetArchive> (test::ArchiveBuilder::write (data.file ("Assets.rma"), builder.build()));
+        testing::ArchiveBuilder builder;
+        builder.add ("vamel/eq_lines.png", testing::makePng (40, 6, juce::Colours::red));
+        archive = std::make_unique<RMAssetArchive> (testing::ArchiveBuilder::write (data.file ("Assets.rma"), builder.build()));
         plate.setup (*archive);
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
-    test::TempDataFolder data;
+    testing::TempDataFolder data;
     std::unique_ptr<RMAssetArchive> archive;
     EQPlate plate;
 };
@@ -483,7 +483,7 @@ TEST_F (EQPlateTest, LinesAreCentredOnThePlateFromTheMiddleOfTheCaption)
         juce::Graphics g (target);
         plate.drawCustom (g, bounds, position);
     }
-    EXPECT_EQ (test::boxOf (target, test::near (juce::Colours::red, 10)), juce::Rectangle<int> (180, 81, 40, 6));
+    EXPECT_EQ (testing::boxOf (target, testing::near (juce::Colours::red, 10)), juce::Rectangle<int> (180, 81, 40, 6));
 
     plate.showEqLines = false;
     juce::Image hidden (juce::Image::ARGB, 400, 200, true);
@@ -491,7 +491,7 @@ TEST_F (EQPlateTest, LinesAreCentredOnThePlateFromTheMiddleOfTheCaption)
         juce::Graphics g (hidden);
         plate.drawCustom (g, bounds, position);
     }
-    EXPECT_EQ (test::countMatching (hidden, [] (juce::Colour c) { return c.getAlpha() > 0; }), 0);
+    EXPECT_EQ (testing::countMatching (hidden, [] (juce::Colour c) { return c.getAlpha() > 0; }), 0);
 }
 } // namespace
 } // namespace vamel

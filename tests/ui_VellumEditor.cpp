@@ -102,13 +102,13 @@ bool isPure (juce::Colour colour, juce::Colour wanted)
 class VellumEditorTest : public ::testing::Test
 {
 protected:
-    test::EditorFixture fixture { true };
+    testing::EditorFixture fixture { true };
 };
 
 class VellumEditorWithoutArchiveTest : public ::testing::Test
 {
 protected:
-    test::EditorFixture fixture { false };
+    testing::EditorFixture fixture { false };
 };
 
 TEST_F (VellumEditorTest, InitialiseSizesTheEditorToTheLargeDesignAndStartsEverything)
@@ -357,7 +357,7 @@ TEST_F (VellumEditorTest, RunningTimerKeepsWidgetsInStep)
     TestEditor editor (*fixture.processor);
     fixture.parameter (4).setValueNotifyingHost (0.2f);
 
-    test::EditorFixture::dispatchMessages (100);
+    testing::EditorFixture::dispatchMessages (100);
 
     EXPECT_EQ (editor.widget.getValue(), fixture.parameter (4).getValue());
 }
@@ -413,7 +413,7 @@ TEST_F (VellumEditorTest, PresetStateRoundTripsAndTheChangeMessageRefreshesWidge
     EXPECT_NEAR (fixture.parameter (4).getValue(), saved, 1e-6f);
 
     // The processor's change message, not the (stopped) timer, brings the widget back.
-    test::EditorFixture::dispatchMessages();
+    testing::EditorFixture::dispatchMessages();
     EXPECT_EQ (editor.widget.getValue(), fixture.parameter (4).getValue());
 }
 
@@ -458,7 +458,7 @@ TEST_P (VellumEditorTitleTest, TitleSitsInItsCornerOnlyInTheLargeDesign)
 {
     const auto& c = GetParam();
     TestEditor editor (*fixture.processor, [&c] (TestEditor& e) {
-        e.titleImage = test::filledImage (40, 20, juce::Colours::red);
+        e.titleImage = testing::filledImage (40, 20, juce::Colours::red);
         e.titleCorner = c.corner;
     });
 
@@ -489,11 +489,11 @@ INSTANTIATE_TEST_SUITE_P (Corners, VellumEditorTitleTest,
 TEST_F (VellumEditorWithoutArchiveTest, LogoAndPresetBarPictureAreDrawnAtHalfSize)
 {
     TestEditor editor (*fixture.processor, [] (TestEditor& e) {
-        e.logoImage = test::filledImage (20, 10, juce::Colours::lime);
+        e.logoImage = testing::filledImage (20, 10, juce::Colours::lime);
         e.logoPosition = { 100.0f, 200.0f };
         e.presetBarPlaced = true;
         e.presetBarAtTop = true;
-        e.presetBarBackground = test::filledImage (100, 40, juce::Colours::blue);
+        e.presetBarBackground = testing::filledImage (100, 40, juce::Colours::blue);
     });
 
     // Logo: design (100, 200) to (110, 205), pixels (200, 400) to (220, 410).

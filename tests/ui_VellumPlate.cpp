@@ -250,9 +250,9 @@ TEST_F (VellumPlateTest, BoundsSmallerThanTwoPiecesDrawOnlyTheCorners)
 
 TEST_F (VellumPlateTest, LoadedPlateLetsClicksThroughToTheComponentBehind)
 {
-    test::TempDataFolder data;
-    const auto file = test::ArchiveBuilder::write (
-        data.file ("Assets.rma"), test::ArchiveBuilder().add ("scale9_panel.png", test::makePng (regionImage())).build());
+    testing::TempDataFolder data;
+    const auto file = testing::ArchiveBuilder::write (
+        data.file ("Assets.rma"), testing::ArchiveBuilder().add ("scale9_panel.png", testing::makePng (regionImage())).build());
     RMAssetArchive archive (file);
 
     juce::Component parent, behind;

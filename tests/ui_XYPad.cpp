@@ -25,8 +25,8 @@ namespace vamel
 {
 namespace
 {
-using test::DelegateCall;
-using test::Pointer;
+using testing::DelegateCall;
+using testing::Pointer;
 
 constexpr juce::uint32 captionArgb = 0xff4a4a4a;
 
@@ -56,15 +56,15 @@ protected:
 
     juce::File writeArchive (bool withHandles = true)
     {
-        test::ArchiveBuilder builder;
+        testing::ArchiveBuilder builder;
         if (withHandles)
         {
-            builder.add ("xy_active.png", test::makePng (40, 40, juce::Colours::red));
-            builder.add ("xy_default.png", test::makePng (40, 40, juce::Colours::yellow));
+            builder.add ("xy_active.png", testing::makePng (40, 40, juce::Colours::red));
+            builder.add ("xy_default.png", testing::makePng (40, 40, juce::Colours::yellow));
         }
-        builder.add ("scale9_panel.png", test::makePng (panelImage()));
-        builder.add ("fonts/overpass-regular.ttf", test::systemFontData());
-        return test::ArchiveBuilder::write (data.file ("Assets.rma"), builder.build());
+        builder.add ("scale9_panel.png", testing::makePng (panelImage()));
+        builder.add ("fonts/overpass-regular.ttf", testing::systemFontData());
+        return testing::ArchiveBuilder::write (data.file ("Assets.rma"), builder.build());
     }
 
     void setUpPad (bool withHandles = true)
@@ -78,14 +78,14 @@ protected:
     void countRepaints()
     {
         pad.setVisible (true);
-        pad.setCachedComponentImage (new test::RepaintCounter (repaints));
+        pad.setCachedComponentImage (new testing::RepaintCounter (repaints));
         repaints = 0;
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
-    test::TempDataFolder data;
+    testing::TempDataFolder data;
     std::unique_ptr<RMAssetArchive> archive;
-    test::RecordingDelegate delegate;
+    testing::RecordingDelegate delegate;
     VellumXYPad pad;
     Pointer pointer { pad };
     int repaints = 0;
@@ -151,8 +151,8 @@ TEST_F (XYPadTest, HandleKeepsAnEightPixelMarginWithYUpwards)
         pad.yValue = c.y;
         EXPECT_EQ (pad.getHandleBounds(), c.handle);
 
-        const auto image = test::paintOf (pad);
-        EXPECT_EQ (test::boxOf (image, test::near (juce::Colours::yellow, 10)), c.handle.toNearestInt());
+        const auto image = testing::paintOf (pad);
+        EXPECT_EQ (testing::boxOf (image, testing::near (juce::Colours::yellow, 10)), c.handle.toNearestInt());
     }
 }
 
@@ -161,15 +161,15 @@ TEST_F (XYPadTest, DashedCrossRunsThroughTheHandleCentre)
     setUpPad();
     pad.xValue = 0.0f;
     pad.yValue = 0.0f;
-    const auto image = test::paintOf (pad);
+    const auto image = testing::paintOf (pad);
     const auto isLine = [] (juce::Colour c) { return c.getAlpha() > 0 && c.getRed() < 200; };
 
     // Vertical line at x = 18 from y = 10 to 164, horizontal at y = 156 from x = 10 to 164.
-    const auto vertical = test::boxOf (image.getClippedImage ({ 0, 0, 174, 140 }), isLine);
+    const auto vertical = testing::boxOf (image.getClippedImage ({ 0, 0, 174, 140 }), isLine);
     EXPECT_NEAR (vertical.getCentreX(), 18, 1);
     EXPECT_LE (vertical.getWidth(), 2);
     EXPECT_NEAR (vertical.getY(), 10, 1);
-    const auto horizontal = test::boxOf (image.getClippedImage ({ 30, 140, 144, 34 }), isLine);
+    const auto horizontal = testing::boxOf (image.getClippedImage ({ 30, 140, 144, 34 }), isLine);
     EXPECT_NEAR (horizontal.getCentreY() + 140, 156, 1);
     EXPECT_NEAR (horizontal.getRight() + 30, 164, 1);
 
@@ -223,14 +223,14 @@ TEST_F (XYPadTest, ActiveHandleShowsFromTheFirstDragStepUntilTheNextRepaint)
 
     pointer.drag ({ 60.0f, 50.0f });
     EXPECT_EQ (repaints, 1);
-    EXPECT_FALSE (test::boxOf (test::paintOf (pad), test::near (juce::Colours::red, 10)).isEmpty());
+    EXPECT_FALSE (testing::boxOf (testing::paintOf (pad), testing::near (juce::Colours::red, 10)).isEmpty());
 
     pointer.release ({ 60.0f, 50.0f });
     EXPECT_FALSE (pad.dragging);
     EXPECT_EQ (repaints, 1);
-    const auto after = test::paintOf (pad);
-    EXPECT_TRUE (test::boxOf (after, test::near (juce::Colours::red, 10)).isEmpty());
-    EXPECT_FALSE (test::boxOf (after, test::near (juce::Colours::yellow, 10)).isEmpty());
+    const auto after = testing::paintOf (pad);
+    EXPECT_TRUE (testing::boxOf (after, testing::near (juce::Colours::red, 10)).isEmpty());
+    EXPECT_FALSE (testing::boxOf (after, testing::near (juce::Colours::yellow, 10)).isEmpty());
 }
 
 TEST_F (XYPadTest, MissingActiveImageLeavesTheHandleWithoutSize)
@@ -238,8 +238,8 @@ TEST_F (XYPadTest, MissingActiveImageLeavesTheHandleWithoutSize)
     setUpPad (false);
     EXPECT_EQ (pad.handleWidth, 0.0f);
     EXPECT_EQ (pad.handleHeight, 0.0f);
-    pad.defaultImage = test::filledImage (40, 40, juce::Colours::yellow);
-    EXPECT_TRUE (test::boxOf (test::paintOf (pad), test::near (juce::Colours::yellow, 10)).isEmpty());
+    pad.defaultImage = testing::filledImage (40, 40, juce::Colours::yellow);
+    EXPECT_TRUE (testing::boxOf (testing::paintOf (pad), testing::near (juce::Colours::yellow, 10)).isEmpty());
 }
 
 TEST_F (XYPadTest, EnterAndExitReportBothAxesEvenWhenDisabled)
@@ -362,10 +362,10 @@ TEST_F (XYPadBackgroundTest, PanelFillsThePadAndTheHandleStaysOut)
     setUpPad();
     const auto& image = render();
 
-    EXPECT_EQ (test::boxOf (image, test::near (juce::Colours::red, 10)), juce::Rectangle<int> (20, 20, 348, 348));
+    EXPECT_EQ (testing::boxOf (image, testing::near (juce::Colours::red, 10)), juce::Rectangle<int> (20, 20, 348, 348));
     EXPECT_EQ (image.getPixelAt (200, 200).getARGB(), juce::Colours::blue.getARGB());
     EXPECT_EQ (image.getPixelAt (25, 200).getARGB(), juce::Colours::lime.getARGB());
-    EXPECT_TRUE (test::boxOf (image, test::near (juce::Colours::yellow, 10)).isEmpty());
+    EXPECT_TRUE (testing::boxOf (image, testing::near (juce::Colours::yellow, 10)).isEmpty());
 }
 
 TEST_F (XYPadBackgroundTest, AxisLabelsSitAtTheBottomAndReadUpwardsAtTheLeft)
@@ -373,10 +373,10 @@ TEST_F (XYPadBackgroundTest, AxisLabelsSitAtTheBottomAndReadUpwardsAtTheLeft)
     setUpPad();
     pad.yLabel = "T";
     const auto& image = render();
-    const auto caption = test::near (juce::Colour (captionArgb), 50);
+    const auto caption = testing::near (juce::Colour (captionArgb), 50);
 
     // "SPEED": centred, its bottom 16 pixels above the pad's bottom edge (368).
-    const auto speed = test::boxOf (image.getClippedImage ({ 80, 300, 240, 80 }), caption);
+    const auto speed = testing::boxOf (image.getClippedImage ({ 80, 300, 240, 80 }), caption);
     ASSERT_FALSE (speed.isEmpty());
     EXPECT_NEAR (speed.getCentreX() + 80, 194, 3);
     EXPECT_LE (speed.getBottom() + 300, 352);
@@ -384,7 +384,7 @@ TEST_F (XYPadBackgroundTest, AxisLabelsSitAtTheBottomAndReadUpwardsAtTheLeft)
 
     // "T" turned a quarter anticlockwise: its bar is now upright on the left of its stem, about
     // 27 pixels in from the pad's left edge (20) and near the pad's middle height.
-    const auto tee = test::boxOf (image.getClippedImage ({ 20, 100, 60, 200 }), caption).translated (20, 100);
+    const auto tee = testing::boxOf (image.getClippedImage ({ 20, 100, 60, 200 }), caption).translated (20, 100);
     ASSERT_FALSE (tee.isEmpty());
     EXPECT_GT (tee.getWidth(), 5);
     EXPECT_NEAR (tee.getCentreX(), 47, 4);
@@ -392,7 +392,7 @@ TEST_F (XYPadBackgroundTest, AxisLabelsSitAtTheBottomAndReadUpwardsAtTheLeft)
 
     const int third = tee.getWidth() / 3;
     const auto inkIn = [&] (juce::Rectangle<int> area) {
-        return test::countMatching (image.getClippedImage (area), caption);
+        return testing::countMatching (image.getClippedImage (area), caption);
     };
     const int leftInk = inkIn (tee.withWidth (third));
     const int rightInk = inkIn (tee.withTrimmedLeft (tee.getWidth() - third));
@@ -404,10 +404,10 @@ TEST_F (XYPadBackgroundTest, EmptyVerticalLabelDrawsNothingAndLeavesTheOtherAlon
     setUpPad();
     pad.yLabel = {};
     const auto& image = render();
-    const auto caption = test::near (juce::Colour (captionArgb), 50);
+    const auto caption = testing::near (juce::Colour (captionArgb), 50);
 
-    EXPECT_TRUE (test::boxOf (image.getClippedImage ({ 20, 40, 80, 260 }), caption).isEmpty());
-    const auto speed = test::boxOf (image.getClippedImage ({ 80, 300, 240, 80 }), caption);
+    EXPECT_TRUE (testing::boxOf (image.getClippedImage ({ 20, 40, 80, 260 }), caption).isEmpty());
+    const auto speed = testing::boxOf (image.getClippedImage ({ 80, 300, 240, 80 }), caption);
     ASSERT_FALSE (speed.isEmpty());
     EXPECT_NEAR (speed.getCentreX() + 80, 194, 3);
 }

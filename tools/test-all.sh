@@ -7,3 +7,6 @@ configure_and_build "$root/build/asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVAMEL
 run_tests "$root/build/release"
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   run_tests "$root/build/asan"
+# The thread test under ThreadSanitizer, and every fuzz target for a bounded time (FUZZ_SECONDS, default 60).
+"$root/tools/tsan-test.sh"
+"$root/tools/fuzz.sh"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace vamel::test
+namespace vamel::testing
 {
 // Builds asset archives byte by byte, independently of the reader and the writer tool: the
 // 32-byte header ("ramr", count, 24 zero bytes), 64-byte names, offsets, sizes, then the payloads
@@ -153,4 +153,4 @@ inline juce::MemoryBlock systemFontData()
     systemFontFile().loadFileAsData (data);
     return data;
 }
-} // namespace vamel::test
+} // namespace vamel::testing

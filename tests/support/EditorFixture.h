@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace vamel::test
+namespace vamel::testing
 {
 // The archive the build writes to <build dir>/data (test programs live in <build dir>/tests).
 inline juce::File builtAssetArchive()
@@ -105,4 +105,4 @@ public:
     HostRecorder host;
     std::unique_ptr<VamelAudioProcessor> processor;
 };
-} // namespace vamel::test
+} // namespace vamel::testing

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace vamel::test
+namespace vamel::testing
 {
 // What the file dialogs were asked, kept apart from the dialogs object so that a test can still
 // look (and answer) after the object's owner is gone.
@@ -61,4 +61,4 @@ public:
 private:
     std::shared_ptr<FileDialogLog> log;
 };
-} // namespace vamel::test
+} // namespace vamel::testing

@@ -4,7 +4,7 @@
 
 #include <sys/resource.h>
 
-namespace vamel::test
+namespace vamel::testing
 {
 // Caps the size of any file this process writes (writes beyond it fail, even for root), so tests
 // can make a write fail part-way. Restores the old limit when destroyed.
@@ -33,4 +33,4 @@ private:
     rlimit previous {};
     void (*previousHandler)(int) = nullptr;
 };
-} // namespace vamel::test
+} // namespace vamel::testing

@@ -1,43 +1,13 @@
 #pragma once
 
+#include "support/ComponentTesting.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <cstdint>
 #include <functional>
-#include <ostream>
 
-namespace juce
+namespace vamel::testing
 {
-template <typename T>
-void PrintTo (const Rectangle<T>& r, std::ostream* os)
-{
-    *os << r.toString();
-}
-} // namespace juce
-
-namespace vamel::test
-{
-// A mouse event at position (relative to the component) as JUCE would deliver it to the component.
-inline juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> position)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             position,
-             juce::ModifierKeys(),
-             juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &component,
-             &component,
-             now,
-             position,
-             now,
-             1,
-             false };
-}
-
 inline void press (juce::Component& component, juce::Point<float> position = { 1.0f, 1.0f })
 {
     component.mouseDown (mouseEventAt (component, position));
@@ -67,11 +37,6 @@ inline juce::Image solidImage (juce::Colour colour, int width = 4, int height = 
     return image;
 }
 
-inline std::uint32_t argbAt (const juce::Image& image, int x, int y)
-{
-    return image.getPixelAt (x, y).getARGB();
-}
-
 // The most opaque pixel of the area (the first one found), for the colour of drawn text.
 inline juce::Colour mostOpaquePixel (const juce::Image& image, juce::Rectangle<int> area)
 {
@@ -85,15 +50,6 @@ inline juce::Colour mostOpaquePixel (const juce::Image& image, juce::Rectangle<i
                 best = colour;
         }
     return best;
-}
-
-inline int countPixels (const juce::Image& image, const std::function<bool (juce::Colour)>& matches)
-{
-    int count = 0;
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            count += matches (image.getPixelAt (x, y)) ? 1 : 0;
-    return count;
 }
 
 // The horizontal extent of the pixels that are not transparent, or an empty range.
@@ -123,4 +79,4 @@ inline bool sameArgb (const juce::Image& a, const juce::Image& b)
                 return false;
     return true;
 }
-} // namespace vamel::test
+} // namespace vamel::testing

@@ -2,6 +2,8 @@
 
 #include "ui/framework/RMParameterComponent.h"
 
+#include "support/ComponentTesting.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
@@ -11,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace vamel::test
+namespace vamel::testing
 {
 // Counts the repaints of the component it is attached to (the component must be visible).
 class RepaintCounter : public juce::CachedComponentImage
@@ -93,22 +95,7 @@ public:
 
     juce::MouseEvent event (juce::Point<float> position, juce::ModifierKeys mods = {}, int clicks = 1) const
     {
-        const auto now = juce::Time::getCurrentTime();
-        return { juce::Desktop::getInstance().getMainMouseSource(),
-                 position,
-                 mods,
-                 juce::MouseInputSource::defaultPressure,
-                 juce::MouseInputSource::defaultOrientation,
-                 juce::MouseInputSource::defaultRotation,
-                 juce::MouseInputSource::defaultTiltX,
-                 juce::MouseInputSource::defaultTiltY,
-                 &component,
-                 &component,
-                 now,
-                 pressPosition,
-                 now,
-                 clicks,
-                 false };
+        return mouseEventAt (component, position, pressPosition, mods, clicks);
     }
 
     void press (juce::Point<float> position, juce::ModifierKeys mods = {})
@@ -182,15 +169,6 @@ inline juce::Rectangle<int> boxOf (const juce::Image& image, const std::function
     return right < 0 ? juce::Rectangle<int>() : juce::Rectangle<int> (left, top, right - left + 1, bottom - top + 1);
 }
 
-inline int countMatching (const juce::Image& image, const std::function<bool (juce::Colour)>& matches)
-{
-    int count = 0;
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            count += matches (image.getPixelAt (x, y)) ? 1 : 0;
-    return count;
-}
-
 // A pixel that is at least half covered by an opaque colour close to this one.
 inline std::function<bool (juce::Colour)> near (juce::Colour wanted, int tolerance = 40)
 {
@@ -199,4 +177,4 @@ inline std::function<bool (juce::Colour)> near (juce::Colour wanted, int toleran
                && std::abs (c.getGreen() - wanted.getGreen()) <= tolerance && std::abs (c.getBlue() - wanted.getBlue()) <= tolerance;
     };
 }
-} // namespace vamel::test
+} // namespace vamel::testing

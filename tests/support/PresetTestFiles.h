@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-namespace vamel::test
+namespace vamel::testing
 {
 // Preset bytes built by hand, independent of the code under test.
 inline void appendWord(juce::MemoryBlock& block, std::uint32_t word)
@@ -58,4 +58,4 @@ inline juce::MemoryBlock makePresetFile(std::initializer_list<float> values = {}
     const auto payload = makePayload(values, fill);
     return withHeader(payload, static_cast<std::uint32_t>(payload.getSize() + 16));
 }
-} // namespace vamel::test
+} // namespace vamel::testing

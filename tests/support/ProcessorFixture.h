@@ -61,7 +61,7 @@ public:
     juce::AudioProcessorParameter& parameter(int index) { return *processor->getParameters()[index]; }
 
     juce::ScopedJuceInitialiser_GUI juce;
-    vamel::test::TempDataFolder dataFolder;
+    TempDataFolder dataFolder;
     double sampleRate;
     int blockSize;
     std::unique_ptr<VamelAudioProcessor> processor;

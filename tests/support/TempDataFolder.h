@@ -10,7 +10,7 @@
 
 #include <stdlib.h> // mkdtemp, setenv, unsetenv
 
-namespace vamel::test
+namespace vamel::testing
 {
 // A fresh, empty temporary folder that VAMEL_DATA_DIR points at while the object lives.
 // The destructor restores the variable's old value (or unsets it) and deletes the folder.
@@ -116,4 +116,4 @@ private:
     std::optional<std::string> previousValue;
     juce::File folder;
 };
-} // namespace vamel::test
+} // namespace vamel::testing

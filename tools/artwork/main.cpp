@@ -9,6 +9,8 @@
 // context scaled by two. The tooltip box is the exception: its pieces are drawn unscaled by the
 // tooltip, so it is painted in its own pixels.
 
+#include "tools/common/PictureTools.h"
+
 #include <juce_events/juce_events.h>
 #include <juce_graphics/juce_graphics.h>
 
@@ -19,6 +21,10 @@
 
 namespace
 {
+using vamel::picturetools::capHeightOf;
+using vamel::picturetools::fontForCapHeight;
+using vamel::picturetools::writePng;
+
 using Painter = std::function<void (juce::Graphics&, float width, float height)>;
 
 struct Picture
@@ -55,26 +61,6 @@ const juce::Colour ledOff (0xffd9d1c5);
 
 juce::Font regularFont;
 juce::Font semiboldFont;
-
-// Height of a capital letter of the font.
-float capHeightOf (const juce::Font& font)
-{
-    juce::GlyphArrangement glyphs;
-    glyphs.addLineOfText (font, "H", 0.0f, 0.0f);
-    juce::Path path;
-    glyphs.createPath (path);
-    return -path.getBounds().getY();
-}
-
-// A copy of base whose capitals are capHeight high, with extra letter spacing.
-juce::Font fontForCapHeight (const juce::Font& base, float capHeight, float tracking = 0.0f)
-{
-    auto font = base;
-    font.setHeight (100.0f);
-    font.setHeight (100.0f * capHeight / capHeightOf (font));
-    font.setExtraKerningFactor (tracking);
-    return font;
-}
 
 // The text as a path whose baseline is y = 0 and whose ink starts at x = 0.
 juce::Path textPath (const juce::Font& font, const juce::String& text)
@@ -538,16 +524,6 @@ std::vector<Picture> pictures()
     return table;
 }
 
-bool writePng (const juce::Image& image, const juce::File& file)
-{
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    if (! out.openedOk())
-        return false;
-    juce::PNGImageFormat png;
-    return png.writeImageToStream (image, out) && (out.flush(), out.getStatus().wasOk());
-}
-
 bool loadFont (const juce::String& path, juce::Font& font)
 {
     juce::MemoryBlock data;
@@ -575,18 +551,8 @@ int draw (const juce::StringArray& args)
     }
 
     const auto table = pictures();
-    juce::StringArray expected;
-    for (const auto& picture : table)
-        expected.add (picture.name);
-    juce::StringArray requested;
-    for (int i = 3; i < args.size(); ++i)
-        requested.add (args[i]);
-    if (requested != expected)
-    {
-        std::cerr << "the pictures asked for (" << requested.joinIntoString (" ") << ") are not the table's ("
-                  << expected.joinIntoString (" ") << ")\n";
+    if (! vamel::picturetools::namesMatchTable (args, 3, table))
         return 1;
-    }
 
     const juce::File folder (args[0]);
     for (const auto& picture : table)

@@ -10,6 +10,8 @@
 // Pictures are drawn at twice the size at which the widgets show them, so one pixel here is half
 // a pixel on screen.
 
+#include "tools/common/PictureTools.h"
+
 #include <juce_events/juce_events.h>
 #include <juce_graphics/juce_graphics.h>
 
@@ -20,6 +22,9 @@
 
 namespace
 {
+using vamel::picturetools::capHeightOf;
+using vamel::picturetools::writePng;
+
 using Painter = std::function<void (juce::Graphics&, juce::Rectangle<float>)>;
 
 struct Picture
@@ -33,24 +38,10 @@ struct Picture
 
 juce::Font captionFont;
 
-// Height of a capital letter of the font, in pixels.
-float capHeightOf (const juce::Font& font)
-{
-    juce::GlyphArrangement glyphs;
-    glyphs.addLineOfText (font, "H", 0.0f, 0.0f);
-    juce::Path path;
-    glyphs.createPath (path);
-    return -path.getBounds().getY();
-}
-
-// The font whose capitals are capHeight high.
+// The caption font with capitals capHeight high.
 juce::Font fontForCapHeight (float capHeight, float tracking = 0.0f)
 {
-    auto font = captionFont;
-    font.setHeight (100.0f);
-    font.setHeight (100.0f * capHeight / capHeightOf (font));
-    font.setExtraKerningFactor (tracking);
-    return font;
+    return vamel::picturetools::fontForCapHeight (captionFont, capHeight, tracking);
 }
 
 // Text with its capitals centred vertically in area; horizontally centred, or at the left edge.
@@ -269,16 +260,6 @@ std::vector<Picture> pictures()
     };
 }
 
-bool writePng (const juce::Image& image, const juce::File& file)
-{
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    if (! out.openedOk())
-        return false;
-    juce::PNGImageFormat png;
-    return png.writeImageToStream (image, out) && (out.flush(), out.getStatus().wasOk());
-}
-
 int draw (const juce::StringArray& args)
 {
     if (args.size() < 2)
@@ -303,18 +284,8 @@ int draw (const juce::StringArray& args)
     captionFont = juce::Font (typeface);
 
     const auto table = pictures();
-    juce::StringArray expected;
-    for (const auto& picture : table)
-        expected.add (picture.name);
-    juce::StringArray requested;
-    for (int i = 2; i < args.size(); ++i)
-        requested.add (args[i]);
-    if (requested != expected)
-    {
-        std::cerr << "the pictures asked for (" << requested.joinIntoString (" ") << ") are not the table's ("
-                  << expected.joinIntoString (" ") << ")\n";
+    if (! vamel::picturetools::namesMatchTable (args, 2, table))
         return 1;
-    }
 
     if (! folder.createDirectory())
     {

@@ -25,29 +25,17 @@ void drawRotatedImage (juce::Graphics& g, const juce::Image& image, juce::Rectan
 
 void RMImageKnob::mouseEnter (const juce::MouseEvent&)
 {
-    if (delegate != nullptr)
-        delegate->mouseEntered (this, parameterIndex);
-
-    repaint();
+    reportMouseEnter();
 }
 
 void RMImageKnob::mouseExit (const juce::MouseEvent&)
 {
-    if (delegate != nullptr)
-        delegate->mouseExited (this, parameterIndex);
-
-    repaint();
+    reportMouseExit();
 }
 
 void RMImageKnob::mouseDown (const juce::MouseEvent& event)
 {
-    if (! isEnabled())
-        return;
-
-    lastMousePosition = event.getMouseDownPosition();
-
-    if (delegate != nullptr)
-        delegate->gestureBegin (this, parameterIndex);
+    beginPointerGesture (event, lastMousePosition);
 }
 
 void RMImageKnob::mouseDrag (const juce::MouseEvent& event)
@@ -65,47 +53,22 @@ void RMImageKnob::mouseDrag (const juce::MouseEvent& event)
         step *= 0.1f;
 
     const float length = static_cast<float> (juce::jmax (60, getHeight()));
-    value = juce::jlimit (0.0f, 1.0f, value - step / length);
-
-    if (delegate != nullptr)
-        delegate->valueChanged (this, parameterIndex, value);
-
-    repaint();
+    setValueFromPointer (value - step / length);
 }
 
 void RMImageKnob::mouseUp (const juce::MouseEvent&)
 {
-    if (! isEnabled())
-        return;
-
-    if (delegate != nullptr)
-        delegate->gestureEnd (this, parameterIndex);
+    endPointerGesture();
 }
 
 void RMImageKnob::mouseDoubleClick (const juce::MouseEvent&)
 {
-    if (! isEnabled() || delegate == nullptr)
-        return;
-
-    value = delegate->getDefaultValue (parameterIndex);
-    delegate->gestureBegin (this, parameterIndex);
-    delegate->valueChanged (this, parameterIndex, value);
-    delegate->gestureEnd (this, parameterIndex);
-    repaint();
+    resetToDefaultValue();
 }
 
 void RMImageKnob::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
 {
-    if (! isEnabled())
-        return;
-
-    const double step = event.mods.isAltDown() ? 0.02 : 0.2;
-    value = juce::jlimit (0.0f, 1.0f, static_cast<float> (static_cast<double> (value) + static_cast<double> (wheel.deltaY) * step));
-
-    if (delegate != nullptr)
-        delegate->valueChanged (this, parameterIndex, value);
-
-    repaint();
+    stepValueByWheel (event, wheel);
 }
 
 void RMImageKnob::paintKnobImage (juce::Graphics& g)

@@ -90,6 +90,73 @@ bool RMParameterComponent::updateFromDelegate (bool notify)
     return true;
 }
 
+void RMParameterComponent::reportMouseEnter()
+{
+    if (delegate != nullptr)
+        delegate->mouseEntered (this, parameterIndex);
+
+    repaint();
+}
+
+void RMParameterComponent::reportMouseExit()
+{
+    if (delegate != nullptr)
+        delegate->mouseExited (this, parameterIndex);
+
+    repaint();
+}
+
+void RMParameterComponent::beginPointerGesture (const juce::MouseEvent& event, juce::Point<int>& lastMousePosition)
+{
+    if (! isEnabled())
+        return;
+
+    lastMousePosition = event.getMouseDownPosition();
+
+    if (delegate != nullptr)
+        delegate->gestureBegin (this, parameterIndex);
+}
+
+void RMParameterComponent::endPointerGesture()
+{
+    if (! isEnabled())
+        return;
+
+    if (delegate != nullptr)
+        delegate->gestureEnd (this, parameterIndex);
+}
+
+void RMParameterComponent::setValueFromPointer (float newValue)
+{
+    value = juce::jlimit (0.0f, 1.0f, newValue);
+
+    if (delegate != nullptr)
+        delegate->valueChanged (this, parameterIndex, value);
+
+    repaint();
+}
+
+void RMParameterComponent::stepValueByWheel (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
+{
+    if (! isEnabled())
+        return;
+
+    const double step = event.mods.isAltDown() ? 0.02 : 0.2;
+    setValueFromPointer (static_cast<float> (static_cast<double> (value) + static_cast<double> (wheel.deltaY) * step));
+}
+
+void RMParameterComponent::resetToDefaultValue()
+{
+    if (! isEnabled() || delegate == nullptr)
+        return;
+
+    value = delegate->getDefaultValue (parameterIndex);
+    delegate->gestureBegin (this, parameterIndex);
+    delegate->valueChanged (this, parameterIndex, value);
+    delegate->gestureEnd (this, parameterIndex);
+    repaint();
+}
+
 //==============================================================================
 void refreshParameterWidgets (juce::Component& root)
 {

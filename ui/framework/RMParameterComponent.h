@@ -50,6 +50,25 @@ public:
     RMParameterDelegate* getDelegate() const noexcept { return delegate; }
 
 protected:
+    // The pointer conventions of the controls bound to one parameter (the knob and the fader).
+    // Every call to the delegate is skipped when there is none. Hover is reported also when the
+    // control is disabled; the others do nothing then.
+    void reportMouseEnter();
+    void reportMouseExit();
+
+    // lastMousePosition = the press position, then gestureBegin. No repaint.
+    void beginPointerGesture (const juce::MouseEvent& event, juce::Point<int>& lastMousePosition);
+    void endPointerGesture();
+
+    // Limits newValue to 0..1, stores it, reports it through valueChanged and repaints.
+    void setValueFromPointer (float newValue);
+
+    // value + deltaY x 0.2 (0.02 with Alt), in double precision; no gesture begin or end.
+    void stepValueByWheel (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel);
+
+    // The delegate's default value as one whole gesture, then a repaint; nothing without a delegate.
+    void resetToDefaultValue();
+
     RMParameterDelegate* delegate = nullptr;
     float value = 0.0f;
     int parameterIndex = unbound;

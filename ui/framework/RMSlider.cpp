@@ -18,29 +18,17 @@ RMSlider::RMSlider()
 
 void RMSlider::mouseEnter (const juce::MouseEvent&)
 {
-    if (delegate != nullptr)
-        delegate->mouseEntered (this, parameterIndex);
-
-    repaint();
+    reportMouseEnter();
 }
 
 void RMSlider::mouseExit (const juce::MouseEvent&)
 {
-    if (delegate != nullptr)
-        delegate->mouseExited (this, parameterIndex);
-
-    repaint();
+    reportMouseExit();
 }
 
 void RMSlider::mouseDown (const juce::MouseEvent& event)
 {
-    if (! isEnabled())
-        return;
-
-    lastMousePosition = event.getMouseDownPosition();
-
-    if (delegate != nullptr)
-        delegate->gestureBegin (this, parameterIndex);
+    beginPointerGesture (event, lastMousePosition);
 }
 
 void RMSlider::mouseDrag (const juce::MouseEvent& event)
@@ -50,60 +38,36 @@ void RMSlider::mouseDrag (const juce::MouseEvent& event)
 
     const auto position = event.getPosition();
     const float fine = event.mods.isAltDown() ? 0.1f : 1.0f;
+    float newValue;
 
     if (horizontal)
     {
         const float dx = static_cast<float> (position.x - lastMousePosition.x) * fine;
-        value = value + dx / static_cast<float> (juce::jmax (60, getWidth()));
+        newValue = value + dx / static_cast<float> (juce::jmax (60, getWidth()));
     }
     else
     {
         const float dy = static_cast<float> (position.y - lastMousePosition.y) * fine;
-        value = value - dy / static_cast<float> (juce::jmax (60, getHeight()));
+        newValue = value - dy / static_cast<float> (juce::jmax (60, getHeight()));
     }
 
     lastMousePosition = position;
-    value = juce::jlimit (0.0f, 1.0f, value);
-
-    if (delegate != nullptr)
-        delegate->valueChanged (this, parameterIndex, value);
-
-    repaint();
+    setValueFromPointer (newValue);
 }
 
 void RMSlider::mouseUp (const juce::MouseEvent&)
 {
-    if (! isEnabled())
-        return;
-
-    if (delegate != nullptr)
-        delegate->gestureEnd (this, parameterIndex);
+    endPointerGesture();
 }
 
 void RMSlider::mouseDoubleClick (const juce::MouseEvent&)
 {
-    if (! isEnabled() || delegate == nullptr)
-        return;
-
-    value = delegate->getDefaultValue (parameterIndex);
-    delegate->gestureBegin (this, parameterIndex);
-    delegate->valueChanged (this, parameterIndex, value);
-    delegate->gestureEnd (this, parameterIndex);
-    repaint();
+    resetToDefaultValue();
 }
 
 void RMSlider::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
 {
-    if (! isEnabled())
-        return;
-
-    const double step = event.mods.isAltDown() ? 0.02 : 0.2;
-    value = juce::jlimit (0.0f, 1.0f, static_cast<float> (static_cast<double> (value) + static_cast<double> (wheel.deltaY) * step));
-
-    if (delegate != nullptr)
-        delegate->valueChanged (this, parameterIndex, value);
-
-    repaint();
+    stepValueByWheel (event, wheel);
 }
 
 void RMSlider::setValueAndRepaint (float newValue)
