@@ -14,14 +14,7 @@ juce::MemoryBlock bytes(const char* text)
     return juce::MemoryBlock(text, std::strlen(text));
 }
 
-juce::StringArray namesIn(const juce::File& folder)
-{
-    juce::StringArray names;
-    for (const auto& entry : juce::RangedDirectoryIterator(folder, false, "*", juce::File::findFilesAndDirectories))
-        names.add(entry.getFile().getFileName());
-    names.sort(false);
-    return names;
-}
+using testing::namesIn;
 
 juce::StringArray fileNames(const juce::Array<juce::File>& files)
 {

@@ -14,15 +14,7 @@ namespace
 {
 using testing::makePayload;
 using testing::makePresetFile;
-
-juce::StringArray namesIn(const juce::File& folder)
-{
-    juce::StringArray names;
-    for (const auto& entry : juce::RangedDirectoryIterator(folder, false, "*", juce::File::findFilesAndDirectories))
-        names.add(entry.getFile().getFileName());
-    names.sort(false);
-    return names;
-}
+using testing::namesIn;
 
 // Every file and folder below root, as relative paths.
 juce::StringArray treeOf(const juce::File& root)

@@ -12,14 +12,6 @@
 
 #include <juce_events/juce_events.h>
 
-namespace juce
-{
-inline void PrintTo (const Rectangle<int>& r, std::ostream* os)
-{
-    *os << r.toString();
-}
-} // namespace juce
-
 namespace vamel
 {
 namespace
@@ -158,11 +150,7 @@ TEST_F (SliderTest, DragIsRelativeAndLimitedToTheRange)
 
 TEST_F (SliderTest, WheelStepsReportValuesWithoutAGesture)
 {
-    struct WheelParent : juce::Component
-    {
-        void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override { ++wheels; }
-        int wheels = 0;
-    } parent;
+    testing::WheelCountingParent parent;
     parent.addAndMakeVisible (slider);
     makeVertical (32, 174);
 
@@ -200,21 +188,8 @@ TEST_F (SliderTest, DisabledFaderIgnoresInputButReportsEnterAndExit)
     parent.addAndMakeVisible (slider);
     makeVertical (32, 174);
 
-    for (auto* disabled : { static_cast<juce::Component*> (&slider), &parent })
-    {
-        disabled->setEnabled (false);
-        delegate.calls.clear();
-
-        pointer.enter();
-        pointer.dragBy ({ 10.0f, 100.0f }, { 0.0f, -50.0f });
-        pointer.doubleClick ({ 10.0f, 10.0f });
-        pointer.wheel (1.0f);
-        pointer.exit();
-
-        EXPECT_EQ (slider.getValue(), 0.5f);
-        EXPECT_EQ (delegate.names(), (std::vector<std::string> { "enter", "exit" }));
-        disabled->setEnabled (true);
-    }
+    testing::expectInputIgnoredWhileDisabled (slider, parent, delegate, pointer, { 10.0f, 100.0f }, { 0.0f, -50.0f },
+                                              { 10.0f, 10.0f }, 0.5f);
 }
 
 TEST_F (SliderTest, ValuesFromOutsideAlwaysRepaintAndDragsRepaintButPressesDoNot)

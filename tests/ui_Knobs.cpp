@@ -16,14 +16,6 @@
 #include <cmath>
 #include <memory>
 
-namespace juce
-{
-inline void PrintTo (const Rectangle<int>& r, std::ostream* os)
-{
-    *os << r.toString();
-}
-} // namespace juce
-
 namespace vamel
 {
 namespace
@@ -283,11 +275,7 @@ TEST_F (ImageKnobTest, DragsRepaintButPressAndReleaseDoNot)
 
 TEST_F (ImageKnobTest, WheelStepsReportValuesWithoutAGestureAndStayWithTheKnob)
 {
-    struct WheelParent : juce::Component
-    {
-        void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override { ++wheels; }
-        int wheels = 0;
-    } parent;
+    testing::WheelCountingParent parent;
     parent.addAndMakeVisible (knob);
 
     knob.setValueAndRepaint (0.5f);
@@ -335,21 +323,8 @@ TEST_F (ImageKnobTest, DisabledKnobIgnoresInputButReportsEnterAndExit)
     knob.setValueAndRepaint (0.5f);
     delegate.defaults[5] = 0.0f;
 
-    for (auto* disabled : { static_cast<juce::Component*> (&knob), &parent })
-    {
-        disabled->setEnabled (false);
-        delegate.calls.clear();
-
-        pointer.enter();
-        pointer.dragBy ({ 20.0f, 20.0f }, { 0.0f, -20.0f });
-        pointer.doubleClick ({ 20.0f, 20.0f });
-        pointer.wheel (1.0f);
-        pointer.exit();
-
-        EXPECT_EQ (knob.getValue(), 0.5f);
-        EXPECT_EQ (delegate.names(), (std::vector<std::string> { "enter", "exit" }));
-        disabled->setEnabled (true);
-    }
+    testing::expectInputIgnoredWhileDisabled (knob, parent, delegate, pointer, { 20.0f, 20.0f }, { 0.0f, -20.0f },
+                                              { 20.0f, 20.0f }, 0.5f);
 }
 
 TEST_F (ImageKnobTest, ValuesFromOutsideRepaintOnlyOnAChangeAndNeverReport)

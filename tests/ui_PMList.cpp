@@ -150,7 +150,7 @@ TEST_F (PMListTest, DeleteButtonDrawsTheBinCentredInItsStrip)
     ASSERT_FALSE (ink.isEmpty());
     EXPECT_GE (ink.getStart(), 1);
     EXPECT_LE (ink.getEnd(), 19);
-    EXPECT_GT (testing::countPixels (image, [] (juce::Colour c) { return c.getAlpha() > 0; }), 20);
+    EXPECT_GT (testing::countMatching (image, [] (juce::Colour c) { return c.getAlpha() > 0; }), 20);
 }
 
 TEST_F (PMListTest, SetSelectedItemSelectsEveryRowWithTheIndexAndNoOther)
@@ -227,7 +227,7 @@ TEST (PMListEmptyTest, ShowsEmptyInDarkGreyAtFourteenThenThirteen)
     list.addItem ("Row", 0, false, false);
     list.resized();
     image = render (list);
-    EXPECT_EQ (testing::countPixels (image, [] (juce::Colour c) { return c.getARGB() == 0xff202020u; }), 0);
+    EXPECT_EQ (testing::countMatching (image, [] (juce::Colour c) { return c.getARGB() == 0xff202020u; }), 0);
 
     list.clearItems();
     EXPECT_EQ (list.getFont().getHeight(), 13.0f);

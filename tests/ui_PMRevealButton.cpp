@@ -43,12 +43,11 @@ struct BarDelegate : PMRevealButton::Delegate
     bool nextExists = true, previousExists = true;
 };
 
-// Arrows that are valid but draw nothing, so the bar's own pixels show; or solid ones.
+// Arrows that are valid but draw nothing, so the bar's own pixels show; or solid ones. The
+// text colours are validColour and invalidColour.
 PMStyle makeStyle (juce::Image background = {}, juce::Colour arrowColour = juce::Colour (0x00000000))
 {
-    const auto arrow = solidImage (arrowColour, 8, 8);
-    return PMStyle (juce::Font(), 14.0f, background, juce::Colour (validColour), juce::Colour (invalidColour),
-                    arrow, arrow, arrow, arrow, arrow, arrow, 40.0f, 40.0f);
+    return testing::makePMStyle (arrowColour, background);
 }
 
 PresetStore::Preset record (const juce::String& name, bool valid)
@@ -211,7 +210,7 @@ TEST_F (PMRevealButtonTest, BackgroundIsStretchedOverTheWholeBarBelowTheName)
     for (const auto& [x, y] : { std::pair { 2, 2 }, { 140, 2 }, { 279, 29 }, { 10, 16 } })
         EXPECT_EQ (argbAt (image, x, y), 0xff0000ffu) << x << ", " << y;
     EXPECT_EQ (testing::mostOpaquePixel (image, { 120, 8, 40, 16 }).getAlpha(), 255);
-    EXPECT_GT (testing::countPixels (image, [] (juce::Colour c) { return c.getARGB() == validColour; }), 10);
+    EXPECT_GT (testing::countMatching (image, [] (juce::Colour c) { return c.getARGB() == validColour; }), 10);
 }
 
 TEST_F (PMRevealButtonTest, FontTakesTheStylesHeight)

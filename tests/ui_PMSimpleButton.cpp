@@ -88,7 +88,7 @@ TEST_F (PMSimpleButtonTest, IsBlankWhilePressedWithoutPressedImage)
 {
     button.setImages (solidImage (juce::Colour (red)), {}, {}, &log, 0.0f, 0.0f);
     press (button);
-    EXPECT_EQ (testing::countPixels (render (button), [] (juce::Colour c) { return c.getAlpha() != 0; }), 0);
+    EXPECT_EQ (testing::countMatching (render (button), [] (juce::Colour c) { return c.getAlpha() != 0; }), 0);
 }
 
 TEST_F (PMSimpleButtonTest, PlacesTheImageInACentredRectangleOfTheDrawnSize)

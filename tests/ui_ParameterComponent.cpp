@@ -1,6 +1,7 @@
 #include "ui/framework/RMParameterComponent.h"
 
 #include "support/JucePrinters.h"
+#include "support/ParameterWidgetTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -14,20 +15,7 @@ namespace vamel
 {
 namespace
 {
-// Counts the repaints of the component it is attached to.
-class RepaintCounter : public juce::CachedComponentImage
-{
-public:
-    explicit RepaintCounter (int& countToUse) : count (countToUse) {}
-
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override { ++count; return true; }
-    bool invalidate (const juce::Rectangle<int>&) override { ++count; return true; }
-    void releaseResources() override {}
-
-private:
-    int& count;
-};
+using testing::RepaintCounter;
 
 // Parameter values by index; records every call it receives.
 class RecordingDelegate : public RMParameterDelegate

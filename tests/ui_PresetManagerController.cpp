@@ -21,13 +21,8 @@ namespace
 {
 using platform::FileDialogs;
 using testing::click;
-
-PMStyle makeStyle()
-{
-    const auto arrow = testing::solidImage (juce::Colour (0xff6a6a6a), 8, 8);
-    return PMStyle (juce::Font(), 14.0f, {}, juce::Colour (0xff4a4a4a), juce::Colour (0xff804a4a),
-                    arrow, arrow, arrow, arrow, arrow, arrow, 40.0f, 40.0f);
-}
+using testing::rowNames;
+using testing::selectedRows;
 
 // The editor's side: a plug-in state of nine values and two reserved words, applied as the
 // processor's loadState applies a preset (the values it covers, then a change message that
@@ -70,23 +65,6 @@ juce::MemoryBlock payloadOf (const juce::File& presetFile)
     return bytes;
 }
 
-std::vector<juce::String> rowNames (PMList& list)
-{
-    std::vector<juce::String> names;
-    for (int i = 0; i < list.getNumItems(); ++i)
-        names.push_back (list.getItem (i)->getName());
-    return names;
-}
-
-std::vector<int> selectedRows (PMList& list)
-{
-    std::vector<int> rows;
-    for (int i = 0; i < list.getNumItems(); ++i)
-        if (list.getItem (i)->isSelected())
-            rows.push_back (i);
-    return rows;
-}
-
 class PresetManagerControllerTest : public ::testing::Test
 {
 protected:
@@ -104,7 +82,8 @@ protected:
         ASSERT_EQ (userBank, 4);
 
         // As the editor base makes the controller and places its parts.
-        controller = std::make_unique<PresetManagerController> (store.get(), &editor, makeStyle(),
+        controller = std::make_unique<PresetManagerController> (store.get(), &editor,
+                                                                testing::makePMStyle (juce::Colour (0xff6a6a6a)),
                                                                 std::make_unique<testing::FakeFileDialogs> (dialogs));
         editor.host.addAndMakeVisible (view().getPresetBar());
         view().getPresetBar().setBounds (739, 0, 282, 32);

@@ -24,13 +24,8 @@ namespace
 using testing::argbAt;
 using testing::click;
 using testing::render;
-
-PMStyle makeStyle()
-{
-    const auto arrow = testing::solidImage (juce::Colour (0xff6a6a6a), 8, 8);
-    return PMStyle (juce::Font(), 14.0f, {}, juce::Colour (0xff4a4a4a), juce::Colour (0xff804a4a),
-                    arrow, arrow, arrow, arrow, arrow, arrow, 40.0f, 40.0f);
-}
+using testing::rowNames;
+using testing::selectedRows;
 
 // The controller's side, logged; loads succeed for presets the store can read.
 struct ViewDelegate : PresetManagerView::Delegate
@@ -57,24 +52,6 @@ struct ViewDelegate : PresetManagerView::Delegate
     juce::MemoryBlock state = testing::makePayload ({ 0.25f, 0.75f }, 0.125f);
     std::vector<std::string> calls;
 };
-
-std::vector<juce::String> rowNames (PMList& list)
-{
-    std::vector<juce::String> names;
-    for (int i = 0; i < list.getNumItems(); ++i)
-        names.push_back (list.getItem (i)->getName());
-    return names;
-}
-
-// Positions of the selected rows.
-std::vector<int> selectedRows (PMList& list)
-{
-    std::vector<int> rows;
-    for (int i = 0; i < list.getNumItems(); ++i)
-        if (list.getItem (i)->isSelected())
-            rows.push_back (i);
-    return rows;
-}
 
 class PresetManagerViewTest : public ::testing::Test
 {
@@ -105,7 +82,7 @@ protected:
         if (currentBank >= 0)
             store->selectByIndex (currentBank, currentPreset);
         delegate.store = store.get();
-        view = std::make_unique<PresetManagerView> (store.get(), &host, &delegate, makeStyle());
+        view = std::make_unique<PresetManagerView> (store.get(), &host, &delegate, testing::makePMStyle (juce::Colour (0xff6a6a6a)));
         editorContent.addAndMakeVisible (view->getPresetBar());
         view->getPresetBar().setBounds (739, 0, 282, 32);
         view->setBounds (1024 - viewWidth, 5, viewWidth, viewHeight);

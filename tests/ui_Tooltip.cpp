@@ -3,6 +3,7 @@
 
 #include "support/ArchiveBuilder.h"
 #include "support/JucePrinters.h"
+#include "support/NineSliceTesting.h"
 #include "support/ParameterWidgetTesting.h"
 #include "support/TempDataFolder.h"
 
@@ -10,54 +11,16 @@
 
 #include <juce_events/juce_events.h>
 
-namespace juce
-{
-inline void PrintTo (const Rectangle<int>& r, std::ostream* os)
-{
-    *os << r.toString();
-}
-} // namespace juce
-
 namespace vamel
 {
 namespace
 {
+using testing::coordinateImage;
+using testing::regionImage;
+
 class Holder : public juce::Component, public RMTooltipParent
 {
 };
-
-// Each pixel's red and green bytes are its x and y, so a piece tells where it was cut.
-juce::Image coordinateImage (int w, int h)
-{
-    juce::Image image (juce::Image::ARGB, w, h, true);
-
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            image.setPixelAt (x, y, juce::Colour (static_cast<juce::uint8> (x), static_cast<juce::uint8> (y), 0, static_cast<juce::uint8> (255)));
-
-    return image;
-}
-
-juce::Point<int> sourceOf (const juce::Image& piece, int x, int y)
-{
-    const auto colour = piece.getPixelAt (x, y);
-    return { colour.getRed(), colour.getGreen() };
-}
-
-// A 30 x 30 box picture: red corners, green edges, blue middle.
-juce::Image regionImage()
-{
-    juce::Image image (juce::Image::ARGB, 30, 30, true);
-
-    for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 30; ++x)
-        {
-            const bool edgeX = x < 10 || x >= 20, edgeY = y < 10 || y >= 20;
-            image.setPixelAt (x, y, edgeX && edgeY ? juce::Colours::red : (edgeX || edgeY ? juce::Colours::lime : juce::Colours::blue));
-        }
-
-    return image;
-}
 
 void tick (RMTooltip& tooltip, int times)
 {
@@ -333,13 +296,7 @@ TEST_F (VellumTooltipTest, BoxPictureIsCutIntoThirdsAndTwoPixelStrips)
     tooltip.setBoxImage (coordinateImage (30, 30));
     EXPECT_EQ (tooltip.pieceSize, 10.0f);
 
-    const struct
-    {
-        const char* name;
-        const juce::Image& piece;
-        int w, h;
-        juce::Point<int> origin;
-    } cases[] = {
+    ASSERT_NO_FATAL_FAILURE (testing::expectPiecesCut ({
         { "topLeft", tooltip.topLeft, 10, 10, { 0, 0 } },
         { "topRight", tooltip.topRight, 10, 10, { 20, 0 } },
         { "bottomLeft", tooltip.bottomLeft, 10, 10, { 0, 20 } },
@@ -348,17 +305,7 @@ TEST_F (VellumTooltipTest, BoxPictureIsCutIntoThirdsAndTwoPixelStrips)
         { "bottomEdge", tooltip.bottomEdge, 2, 10, { 14, 20 } },
         { "leftEdge", tooltip.leftEdge, 10, 2, { 0, 13 } },
         { "rightEdge", tooltip.rightEdge, 10, 2, { 20, 14 } },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        ASSERT_TRUE (c.piece.isValid());
-        EXPECT_EQ (c.piece.getWidth(), c.w);
-        EXPECT_EQ (c.piece.getHeight(), c.h);
-        EXPECT_EQ (sourceOf (c.piece, 0, 0), c.origin);
-        EXPECT_EQ (sourceOf (c.piece, c.w - 1, c.h - 1), c.origin + juce::Point<int> (c.w - 1, c.h - 1));
-    }
+    }));
 
     EXPECT_EQ (tooltip.centreColour.getRed(), 15);
     EXPECT_EQ (tooltip.centreColour.getGreen(), 15);

@@ -16,19 +16,6 @@
 #include <memory>
 #include <string>
 
-namespace juce
-{
-inline void PrintTo (const Rectangle<int>& r, std::ostream* os)
-{
-    *os << r.toString();
-}
-
-inline void PrintTo (const Rectangle<float>& r, std::ostream* os)
-{
-    *os << r.toString();
-}
-} // namespace juce
-
 namespace vamel
 {
 namespace

@@ -15,14 +15,6 @@
 #include <memory>
 #include <string>
 
-namespace juce
-{
-inline void PrintTo (const Rectangle<int>& r, std::ostream* os)
-{
-    *os << r.toString();
-}
-} // namespace juce
-
 namespace vamel
 {
 namespace

@@ -3,7 +3,9 @@
 #include "ui/framework/VellumPlate.h"
 
 #include "support/ArchiveBuilder.h"
+#include "support/ComponentTesting.h"
 #include "support/JucePrinters.h"
+#include "support/NineSliceTesting.h"
 #include "support/TempDataFolder.h"
 
 #include <gtest/gtest.h>
@@ -16,43 +18,10 @@ namespace vamel
 {
 namespace
 {
-// Each pixel's red and green bytes are its x and y, so a piece tells where it was cut.
-juce::Image coordinateImage (int w, int h)
-{
-    juce::Image image (juce::Image::ARGB, w, h, true);
-
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            image.setPixelAt (x, y, juce::Colour (static_cast<juce::uint8> (x), static_cast<juce::uint8> (y), 0, static_cast<juce::uint8> (255)));
-
-    return image;
-}
-
-juce::Point<int> sourceOf (const juce::Image& piece, int x, int y)
-{
-    const auto colour = piece.getPixelAt (x, y);
-    return { colour.getRed(), colour.getGreen() };
-}
-
-// A 30 x 30 panel: red corners, green edges, blue middle.
-juce::Image regionImage()
-{
-    juce::Image image (juce::Image::ARGB, 30, 30, true);
-
-    for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 30; ++x)
-        {
-            const bool edgeX = x < 10 || x >= 20, edgeY = y < 10 || y >= 20;
-            image.setPixelAt (x, y, edgeX && edgeY ? juce::Colours::red : (edgeX || edgeY ? juce::Colours::lime : juce::Colours::blue));
-        }
-
-    return image;
-}
-
-juce::uint32 argbAt (const juce::Image& image, int x, int y)
-{
-    return image.getPixelAt (x, y).getARGB();
-}
+using testing::argbAt;
+using testing::coordinateImage;
+using testing::regionImage;
+using testing::sourceOf;
 
 int countColour (const juce::Image& image, juce::uint32 argb)
 {
@@ -86,13 +55,7 @@ TEST_F (VellumPlateTest, SquarePanelIsCutIntoThirdsAndTwoPixelStrips)
     EXPECT_EQ (plate.pieceWidth, 10.0f);
     EXPECT_EQ (plate.pieceHeight, 10.0f);
 
-    const struct
-    {
-        const char* name;
-        const juce::Image& piece;
-        int w, h;
-        juce::Point<int> origin;
-    } cases[] = {
+    ASSERT_NO_FATAL_FAILURE (testing::expectPiecesCut ({
         { "topLeftCorner", plate.topLeftCorner, 10, 10, { 0, 0 } },
         { "topRightCorner", plate.topRightCorner, 10, 10, { 20, 0 } },
         { "bottomLeftCorner", plate.bottomLeftCorner, 10, 10, { 0, 20 } },
@@ -101,17 +64,7 @@ TEST_F (VellumPlateTest, SquarePanelIsCutIntoThirdsAndTwoPixelStrips)
         { "rightEdge", plate.rightEdge, 10, 2, { 20, 14 } },
         { "topEdge", plate.topEdge, 2, 10, { 14, 0 } },
         { "bottomEdge", plate.bottomEdge, 2, 10, { 14, 20 } },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        ASSERT_TRUE (c.piece.isValid());
-        EXPECT_EQ (c.piece.getWidth(), c.w);
-        EXPECT_EQ (c.piece.getHeight(), c.h);
-        EXPECT_EQ (sourceOf (c.piece, 0, 0), c.origin);
-        EXPECT_EQ (sourceOf (c.piece, c.w - 1, c.h - 1), c.origin + juce::Point<int> (c.w - 1, c.h - 1));
-    }
+    }));
 
     EXPECT_EQ (plate.centreColour.getRed(), 15);
     EXPECT_EQ (plate.centreColour.getGreen(), 15);

@@ -1,5 +1,6 @@
 #include "ui/framework/VellumTabs.h"
 
+#include "support/ComponentTesting.h"
 #include "support/JucePrinters.h"
 
 #include <gtest/gtest.h>
@@ -13,31 +14,13 @@ namespace vamel
 {
 namespace
 {
+using testing::mouseEventAt;
+
 struct CountingParent : juce::Component
 {
     void resized() override { ++layouts; }
     int layouts = 0;
 };
-
-juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> position)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             position,
-             juce::ModifierKeys(),
-             juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &component,
-             &component,
-             now,
-             position,
-             now,
-             1,
-             false };
-}
 
 // A click: press and release at the same point of the component.
 void click (juce::Component& component, juce::Point<float> position)

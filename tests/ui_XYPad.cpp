@@ -4,6 +4,7 @@
 
 #include "support/ArchiveBuilder.h"
 #include "support/JucePrinters.h"
+#include "support/NineSliceTesting.h"
 #include "support/ParameterWidgetTesting.h"
 #include "support/TempDataFolder.h"
 
@@ -13,14 +14,6 @@
 
 #include <cmath>
 
-namespace juce
-{
-inline void PrintTo (const Rectangle<int>& r, std::ostream* os)
-{
-    *os << r.toString();
-}
-} // namespace juce
-
 namespace vamel
 {
 namespace
@@ -29,21 +22,6 @@ using testing::DelegateCall;
 using testing::Pointer;
 
 constexpr juce::uint32 captionArgb = 0xff4a4a4a;
-
-// A 30 x 30 panel: red corners, green edges, blue middle.
-juce::Image panelImage()
-{
-    juce::Image image (juce::Image::ARGB, 30, 30, true);
-
-    for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 30; ++x)
-        {
-            const bool edgeX = x < 10 || x >= 20, edgeY = y < 10 || y >= 20;
-            image.setPixelAt (x, y, edgeX && edgeY ? juce::Colours::red : (edgeX || edgeY ? juce::Colours::lime : juce::Colours::blue));
-        }
-
-    return image;
-}
 
 class XYPadTest : public ::testing::Test
 {
@@ -62,7 +40,7 @@ protected:
             builder.add ("xy_active.png", testing::makePng (40, 40, juce::Colours::red));
             builder.add ("xy_default.png", testing::makePng (40, 40, juce::Colours::yellow));
         }
-        builder.add ("scale9_panel.png", testing::makePng (panelImage()));
+        builder.add ("scale9_panel.png", testing::makePng (testing::regionImage()));
         builder.add ("fonts/overpass-regular.ttf", testing::systemFontData());
         return testing::ArchiveBuilder::write (data.file ("Assets.rma"), builder.build());
     }
@@ -258,11 +236,7 @@ TEST_F (XYPadTest, EnterAndExitReportBothAxesEvenWhenDisabled)
 
 TEST_F (XYPadTest, DoubleClickDoesNothingAndTheWheelGoesToTheParent)
 {
-    struct WheelParent : juce::Component
-    {
-        void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override { ++wheels; }
-        int wheels = 0;
-    } parent;
+    testing::WheelCountingParent parent;
 
     setUpPad();
     parent.addAndMakeVisible (pad);

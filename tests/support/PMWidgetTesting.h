@@ -1,10 +1,13 @@
 #pragma once
 
+#include "presets/PMList.h"
+#include "presets/PMStyle.h"
+
 #include "support/ComponentTesting.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <functional>
+#include <vector>
 
 namespace vamel::testing
 {
@@ -78,5 +81,32 @@ inline bool sameArgb (const juce::Image& a, const juce::Image& b)
             if (a.getPixelAt (x, y).getARGB() != b.getPixelAt (x, y).getARGB())
                 return false;
     return true;
+}
+// A style of the default font at 14 with the text colours 0xff4a4a4a (valid) and 0xff804a4a
+// (invalid) and 8 x 8 arrows of arrowColour in every state, drawn 40 x 40.
+inline PMStyle makePMStyle (juce::Colour arrowColour, const juce::Image& background = {})
+{
+    const auto arrow = solidImage (arrowColour, 8, 8);
+    return PMStyle (juce::Font(), 14.0f, background, juce::Colour (0xff4a4a4a), juce::Colour (0xff804a4a),
+                    arrow, arrow, arrow, arrow, arrow, arrow, 40.0f, 40.0f);
+}
+
+// The names of the list's rows, top first.
+inline std::vector<juce::String> rowNames (PMList& list)
+{
+    std::vector<juce::String> names;
+    for (int i = 0; i < list.getNumItems(); ++i)
+        names.push_back (list.getItem (i)->getName());
+    return names;
+}
+
+// Positions of the selected rows.
+inline std::vector<int> selectedRows (PMList& list)
+{
+    std::vector<int> rows;
+    for (int i = 0; i < list.getNumItems(); ++i)
+        if (list.getItem (i)->isSelected())
+            rows.push_back (i);
+    return rows;
 }
 } // namespace vamel::testing

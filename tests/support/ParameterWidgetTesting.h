@@ -4,6 +4,8 @@
 
 #include "support/ComponentTesting.h"
 
+#include <gtest/gtest.h>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
@@ -135,6 +137,39 @@ private:
     juce::Component& component;
     juce::Point<float> pressPosition;
 };
+
+// A parent that counts the wheel events that reach it.
+struct WheelCountingParent : juce::Component
+{
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override { ++wheels; }
+    int wheels = 0;
+};
+
+// Disables the widget, then its parent instead, and each time plays through pointer (which
+// drives the widget, a child of parent) hover, a drag from `from` by `by`, a double-click at
+// doubleClickAt, a wheel step and exit: the value must stay expectedValue and the delegate hear
+// only "enter" and "exit".
+inline void expectInputIgnoredWhileDisabled (RMParameterComponent& widget, juce::Component& parent, RecordingDelegate& delegate,
+                                             Pointer& pointer, juce::Point<float> from, juce::Point<float> by,
+                                             juce::Point<float> doubleClickAt, float expectedValue)
+{
+    for (auto* disabled : { static_cast<juce::Component*> (&widget), &parent })
+    {
+        SCOPED_TRACE (disabled == &widget ? "widget disabled" : "parent disabled");
+        disabled->setEnabled (false);
+        delegate.calls.clear();
+
+        pointer.enter();
+        pointer.dragBy (from, by);
+        pointer.doubleClick (doubleClickAt);
+        pointer.wheel (1.0f);
+        pointer.exit();
+
+        EXPECT_EQ (widget.getValue(), expectedValue);
+        EXPECT_EQ (delegate.names(), (std::vector<std::string> { "enter", "exit" }));
+        disabled->setEnabled (true);
+    }
+}
 
 // The component's own paint (without children) into a transparent image of its size.
 inline juce::Image paintOf (juce::Component& component)

@@ -116,4 +116,14 @@ private:
     std::optional<std::string> previousValue;
     juce::File folder;
 };
+
+// The names of the files and folders in folder (not below), sorted case-sensitively.
+inline juce::StringArray namesIn(const juce::File& folder)
+{
+    juce::StringArray names;
+    for (const auto& entry : juce::RangedDirectoryIterator(folder, false, "*", juce::File::findFilesAndDirectories))
+        names.add(entry.getFile().getFileName());
+    names.sort(false);
+    return names;
+}
 } // namespace vamel::testing
