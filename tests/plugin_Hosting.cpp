@@ -4,11 +4,14 @@
 #include <juce_events/juce_events.h>
 
 #include "support/SignalAnalysis.h"
+#include "support/TempDataFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <memory>
 
 namespace
@@ -190,3 +193,83 @@ TEST_P(HostingTest, StateRoundTripsIntoAFreshInstance)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, HostingTest, ::testing::Values("VST3", "LV2"));
+
+// The host's copy of the state names the current preset. Both formats carry our state as JUCE's
+// "size.base64" text inside their own chunk; the blob is found in it by the nine default values.
+struct WrappedState
+{
+    juce::MemoryBlock chunk;
+    int textStart = -1, textEnd = -1; // the base64 text within the chunk
+    juce::MemoryBlock inner;          // what it decodes to
+    std::size_t blob = std::string::npos;
+
+    explicit WrappedState(const juce::MemoryBlock& c) : chunk(c)
+    {
+        const auto* bytes = static_cast<const char*>(chunk.getData());
+        const std::string text(bytes, chunk.getSize());
+        for (const char* marker : { "<IComponent>", "StateString> \"" })
+            if (const auto at = text.find(marker); at != std::string::npos)
+            {
+                textStart = (int) (at + std::strlen(marker));
+                textEnd = (int) text.find_first_of("<\"", (std::size_t) textStart);
+            }
+        if (textStart < 0 || textEnd <= textStart)
+            return;
+        inner.fromBase64Encoding(juce::String(bytes + textStart, (std::size_t) (textEnd - textStart)));
+
+        juce::MemoryBlock defaults;
+        {
+            juce::MemoryOutputStream out(defaults, false);
+            for (float v : parameterDefaults)
+                out.writeFloat(v);
+        }
+        for (std::size_t i = 0; i + 52 <= inner.getSize(); ++i)
+            if (std::memcmp(static_cast<const char*>(inner.getData()) + i, defaults.getData(), 36) == 0)
+                blob = i;
+    }
+
+    bool found() const { return blob != std::string::npos; }
+    juce::int32 word(int index) const
+    {
+        juce::int32 w;
+        std::memcpy(&w, static_cast<const char*>(inner.getData()) + blob + 4 * (std::size_t) index, 4);
+        return w;
+    }
+    // The chunk with two words of the blob replaced (the base64 text keeps its length).
+    juce::MemoryBlock withNames(juce::int32 bankHash, juce::int32 presetHash)
+    {
+        std::memcpy(static_cast<char*>(inner.getData()) + blob + 44, &bankHash, 4);
+        std::memcpy(static_cast<char*>(inner.getData()) + blob + 48, &presetHash, 4);
+        const auto text = inner.toBase64Encoding();
+        juce::MemoryBlock result(chunk);
+        if (text.length() == textEnd - textStart)
+            std::memcpy(static_cast<char*>(result.getData()) + textStart, text.toRawUTF8(), (std::size_t) text.length());
+        return result;
+    }
+};
+
+TEST_P(HostingTest, StateRoundTripsTheCurrentPreset)
+{
+    vamel::testing::TempDataFolder data;
+    ASSERT_TRUE(data.installBuiltFactoryPresets());
+
+    auto first = create();
+    ASSERT_NE(first, nullptr);
+    juce::MemoryBlock chunk;
+    first->getStateInformation(chunk);
+    WrappedState state(chunk);
+    ASSERT_TRUE(state.found());
+    EXPECT_EQ(state.word(11), juce::String("Factory Presets").hashCode()); // INIT of "Factory Presets"
+    EXPECT_EQ(state.word(12), juce::String("INIT").hashCode());
+
+    const auto edited = state.withNames(juce::String("Ambient").hashCode(), juce::String("Night Drift").hashCode());
+    auto second = create();
+    ASSERT_NE(second, nullptr);
+    second->setStateInformation(edited.getData(), (int) edited.getSize());
+    juce::MemoryBlock restoredChunk;
+    second->getStateInformation(restoredChunk);
+    const WrappedState restored(restoredChunk);
+    ASSERT_TRUE(restored.found());
+    EXPECT_EQ(restored.word(11), juce::String("Ambient").hashCode());
+    EXPECT_EQ(restored.word(12), juce::String("Night Drift").hashCode());
+}

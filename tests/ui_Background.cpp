@@ -1,5 +1,6 @@
 #include "ui/framework/RMBackground.h"
 
+#include "support/ComponentTesting.h"
 #include "support/JucePrinters.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@ namespace vamel
 {
 namespace
 {
+using testing::argbAt;
+
 // Fills its bounds, in the target's pixels, and records what the renderer handed it.
 struct FillingElement : juce::Component, RMBackgroundElement
 {
@@ -81,11 +84,6 @@ struct CountingFilter : RMPixelFilter
     void filter (std::uint32_t& out, std::uint32_t pixel) override { out = pixel; }
     bool& deleted;
 };
-
-std::uint32_t argbAt (const juce::Image& image, int x, int y)
-{
-    return image.getPixelAt (x, y).getARGB();
-}
 
 // Whether every pixel of image has that colour.
 bool isUniform (const juce::Image& image, juce::uint32 argb)

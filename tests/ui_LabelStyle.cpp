@@ -4,6 +4,7 @@
 #include "ui/framework/RMLabelStyle.h"
 
 #include "support/ArchiveBuilder.h"
+#include "support/ComponentTesting.h"
 #include "support/JucePrinters.h"
 #include "support/TempDataFolder.h"
 
@@ -19,13 +20,6 @@ namespace
 struct ElementComponent : juce::Component, RMBackgroundElement
 {
 };
-
-juce::Image solidImage (int w, int h, juce::Colour colour)
-{
-    juce::Image image (juce::Image::ARGB, w, h, true);
-    image.clear (image.getBounds(), colour);
-    return image;
-}
 
 // Pixels of image that are not fully transparent, inside and outside area.
 struct InkCount
@@ -215,7 +209,7 @@ TEST_F (BackgroundElementTest, LabelIsDrawnInsideItsBoxInTheStyleColour)
 
 TEST_F (BackgroundElementTest, ImageIsCentredAtItsPixelSize)
 {
-    element.setImage (solidImage (40, 30, juce::Colours::red));
+    element.setImage (testing::filledImage (40, 30, juce::Colours::red));
     EXPECT_EQ (element.imageWidth, 40.0f);
     EXPECT_EQ (element.imageHeight, 30.0f);
 
@@ -245,7 +239,7 @@ TEST_F (BackgroundElementTest, ImageIsCentredAtItsPixelSize)
 
 TEST_F (BackgroundElementTest, ElementWithoutImageOrLabelDrawsNothing)
 {
-    element.setImage (solidImage (10, 10, juce::Colours::blue));
+    element.setImage (testing::filledImage (10, 10, juce::Colours::blue));
     element.setImage ({});
     EXPECT_EQ (element.imageWidth, 0.0f);
     EXPECT_EQ (element.imageHeight, 0.0f);
@@ -260,7 +254,7 @@ TEST_F (BackgroundElementTest, ElementWithoutImageOrLabelDrawsNothing)
 TEST_F (BackgroundElementTest, SetImageAndLabelTakesACopyOfTheStyle)
 {
     RMLabelStyle style (juce::Colours::green, 30.0f, juce::Font(), RMLabelPosition::left);
-    element.setImageAndLabel (solidImage (8, 6, juce::Colours::red), "RATE", style);
+    element.setImageAndLabel (testing::filledImage (8, 6, juce::Colours::red), "RATE", style);
     style.fontHeight = 99.0f;
 
     EXPECT_EQ (element.labelText, "RATE");

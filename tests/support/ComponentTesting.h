@@ -49,6 +49,14 @@ inline juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<fl
     return mouseEventAt (component, position, position);
 }
 
+// An image of one colour.
+inline juce::Image filledImage (int width, int height, juce::Colour colour)
+{
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    image.clear (image.getBounds(), colour);
+    return image;
+}
+
 inline std::uint32_t argbAt (const juce::Image& image, int x, int y)
 {
     return image.getPixelAt (x, y).getARGB();

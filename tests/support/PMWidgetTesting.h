@@ -35,9 +35,7 @@ inline juce::Image render (juce::Component& component)
 
 inline juce::Image solidImage (juce::Colour colour, int width = 4, int height = 4)
 {
-    juce::Image image (juce::Image::ARGB, width, height, true);
-    image.clear (image.getBounds(), colour);
-    return image;
+    return filledImage (width, height, colour);
 }
 
 // The most opaque pixel of the area (the first one found), for the colour of drawn text.

@@ -180,14 +180,6 @@ inline juce::Image paintOf (juce::Component& component)
     return image;
 }
 
-// An image of one colour.
-inline juce::Image filledImage (int width, int height, juce::Colour colour)
-{
-    juce::Image image (juce::Image::ARGB, width, height, true);
-    image.clear (image.getBounds(), colour);
-    return image;
-}
-
 // The bounding box of the pixels that match, or an empty rectangle.
 inline juce::Rectangle<int> boxOf (const juce::Image& image, const std::function<bool (juce::Colour)>& matches)
 {
