@@ -12,9 +12,11 @@ FM::FM(unsigned int operators)
 
     ratios_.assign(nOperators_, 1.0);
     gains_.assign(nOperators_, 1.0);
+    if (nOperators_ > inlineEnvelopes)
+        extraEnvelopes_.reset(new ADSR[nOperators_ - inlineEnvelopes]);
     adsr_.reserve(nOperators_);
     for (unsigned int i = 0; i < nOperators_; ++i)
-        adsr_.push_back(new ADSR());
+        adsr_.push_back(i < inlineEnvelopes ? &envelopes_[i] : &extraEnvelopes_[i - inlineEnvelopes]);
 
     // Each entry is the one above it times 0.933033, so entry i is 0.933033^(99 - i).
     double gain = 1.0;
@@ -25,11 +27,7 @@ FM::FM(unsigned int operators)
     }
 }
 
-FM::~FM()
-{
-    for (ADSR* envelope : adsr_)
-        delete envelope;
-}
+FM::~FM() = default;
 
 void FM::keyOn()
 {

@@ -6,6 +6,7 @@
 #include <stk/SineWave.h>
 
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace vamel
@@ -166,5 +167,13 @@ protected:
     double control1_ = 1.0;
     double control2_ = 1.0;
     double fmGains_[numGains];
+
+private:
+    // The envelopes, which adsr_ points into. The first few live in the object, next to the
+    // rest of the instrument's state; neither set moves once built (the envelopes are on
+    // STK's sample-rate alert list by address).
+    static constexpr unsigned int inlineEnvelopes = 4;
+    ADSR envelopes_[inlineEnvelopes];
+    std::unique_ptr<ADSR[]> extraEnvelopes_;
 };
 } // namespace vamel

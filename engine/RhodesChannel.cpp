@@ -156,7 +156,17 @@ void RhodesChannel::processFrame(float* frame)
 
 void RhodesChannel::renderVoices(float* frame)
 {
-    renderVoicesAs<RhodesVoice>(frame);
+    if (numOutputChannels != 2)
+    {
+        renderVoicesAs<RhodesVoice>(frame);
+        return;
+    }
+
+    // The wobble parameters change only between frames: read once for all voices.
+    const RhodesVoice::Wobble wobble { getParameterCurrentValue(wobbleAmplitude).f,
+                                       getParameterCurrentValue(wobbleSpeed).f,
+                                       getParameterCurrentValue(wobblePhaseOffset).f };
+    renderActiveVoices<RhodesVoice>(frame, [&wobble](RhodesVoice& v, float* out) { return v.renderStereo(wobble, out); });
 }
 
 void RhodesChannel::prepare(double newSampleRate)

@@ -8,24 +8,20 @@ namespace vamel
 {
 RhodesVoice::RhodesVoice(SynthBase::Channel* owner)
     : Voice(owner),
-      rhodesChannel(dynamic_cast<RhodesChannel*>(owner)),
-      rhodey(new Rhodey())
+      rhodesChannel(dynamic_cast<RhodesChannel*>(owner))
 {
     // Every envelope releasing from 0, so the carrier is idle at its first tick.
-    rhodey->keyOff();
+    rhodey.keyOff();
     // The voice runs at its channel's rate, whatever other instances set STK's rate to.
-    rhodey->ignoreGlobalSampleRate();
+    rhodey.ignoreGlobalSampleRate();
 }
 
 void RhodesVoice::setSampleRate(double sampleRate)
 {
-    rhodey->setOwnSampleRate(sampleRate);
+    rhodey.setOwnSampleRate(sampleRate);
 }
 
-RhodesVoice::~RhodesVoice()
-{
-    delete rhodey;
-}
+RhodesVoice::~RhodesVoice() = default;
 
 void RhodesVoice::setParameter(int which, float value)
 {
@@ -57,14 +53,14 @@ bool RhodesVoice::isSustained()
 void RhodesVoice::noteOn()
 {
     gate = true;
-    rhodey->setDecayBase(static_cast<double>(channel->getParameterCurrentValue(sustainLength).f));
-    rhodey->noteOn(static_cast<double>(frequency), static_cast<double>(velocity));
+    rhodey.setDecayBase(static_cast<double>(channel->getParameterCurrentValue(sustainLength).f));
+    rhodey.noteOn(static_cast<double>(frequency), static_cast<double>(velocity));
 }
 
 void RhodesVoice::noteOff()
 {
     gate = false;
-    rhodey->keyOff();
+    rhodey.keyOff();
 }
 
 bool RhodesVoice::isActive()

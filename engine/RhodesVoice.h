@@ -29,7 +29,20 @@ public:
     // Writes one value per channel; true once the carrier envelope is idle.
     bool render(int numChannels, float* out) override;
 
+    // The three wobble parameters of one frame, as the channel holds them.
+    struct Wobble
+    {
+        float amplitude;
+        float speed;
+        float phaseOffset;
+    };
+
+    // render (2, out) with the wobble parameters read once for all voices.
+    bool renderStereo(const Wobble& wobble, float* out) noexcept;
+
 private:
+    void applyWobble(const Wobble& wobble) noexcept;
+
     ParameterValue currentValue(int index) const
     {
         return rhodesChannel != nullptr ? rhodesChannel->getParameterCurrentValue(index)
@@ -38,33 +51,43 @@ private:
 
     // The owner when it is the product's channel, whose parameter reads need no virtual call.
     RhodesChannel* rhodesChannel;
-    Rhodey* rhodey;
+    // Held in the voice: its state lies next to the voice's own.
+    Rhodey rhodey;
     float frequency = 400.0f;
     float velocity = 0.0f;
     bool gate = false;
 };
 
-inline bool RhodesVoice::render(int numChannels, float* out)
+inline void RhodesVoice::applyWobble(const Wobble& wobble) noexcept
 {
     // Qualified calls and the final channel: no virtual dispatch per sample.
-    rhodey->FM::setModulationDepth(static_cast<double>(currentValue(wobbleAmplitude).f));
-    rhodey->Rhodey::setModulationSpeed(static_cast<double>(currentValue(wobbleSpeed).f));
-    rhodey->setLfoPhaseOffset(static_cast<double>(currentValue(wobblePhaseOffset).f));
+    rhodey.FM::setModulationDepth(static_cast<double>(wobble.amplitude));
+    rhodey.Rhodey::setModulationSpeed(static_cast<double>(wobble.speed));
+    rhodey.setLfoPhaseOffset(static_cast<double>(wobble.phaseOffset));
+}
 
+inline bool RhodesVoice::renderStereo(const Wobble& wobble, float* out) noexcept
+{
+    applyWobble(wobble);
+    double left;
+    double right;
+    rhodey.tickStereo(left, right);
+    out[0] = static_cast<float>(left);
+    out[1] = static_cast<float>(right);
+    return rhodey.getCarrierState() == ADSR::IDLE;
+}
+
+inline bool RhodesVoice::render(int numChannels, float* out)
+{
+    const Wobble wobble { currentValue(wobbleAmplitude).f, currentValue(wobbleSpeed).f,
+                          currentValue(wobblePhaseOffset).f };
     if (numChannels == 2)
-    {
-        double left;
-        double right;
-        rhodey->tickStereo(left, right);
-        out[0] = static_cast<float>(left);
-        out[1] = static_cast<float>(right);
-    }
-    else
-    {
-        for (int c = 0; c < numChannels; ++c)
-            out[c] = static_cast<float>(rhodey->Rhodey::tick(static_cast<unsigned int>(c)));
-    }
+        return renderStereo(wobble, out);
 
-    return rhodey->getCarrierState() == ADSR::IDLE;
+    applyWobble(wobble);
+    for (int c = 0; c < numChannels; ++c)
+        out[c] = static_cast<float>(rhodey.Rhodey::tick(static_cast<unsigned int>(c)));
+
+    return rhodey.getCarrierState() == ADSR::IDLE;
 }
 } // namespace vamel

@@ -93,8 +93,10 @@ protected:
     // the free list. A channel that knows its voices' type may override it with renderVoicesAs.
     virtual void renderVoices(float* frame);
 
-    template <typename VoiceType>
-    void renderVoicesAs(float* frame)
+    // The active list rendered into the frame, newest voice first, each voice through
+    // render(voice, scratch) -> finished; finished voices go back to the free list.
+    template <typename VoiceType, typename Render>
+    void renderActiveVoices(float* frame, Render&& render)
     {
         if (numOutputChannels == 2)
         {
@@ -105,7 +107,7 @@ protected:
             {
                 Voice* following = v->next;
                 float scratch[2];
-                const bool finished = static_cast<VoiceType*>(v)->render(2, scratch);
+                const bool finished = render(*static_cast<VoiceType*>(v), scratch);
                 left += scratch[0];
                 right += scratch[1];
                 if (finished)
@@ -121,13 +123,20 @@ protected:
         for (Voice* v = voicePool.activeHead; v != nullptr;)
         {
             Voice* following = v->next;
-            const bool finished = static_cast<VoiceType*>(v)->render(numOutputChannels, scratch);
+            const bool finished = render(*static_cast<VoiceType*>(v), scratch);
             for (int c = 0; c < numOutputChannels; ++c)
                 frame[c] += scratch[c];
             if (finished)
                 returnToFreeList(v);
             v = following;
         }
+    }
+
+    template <typename VoiceType>
+    void renderVoicesAs(float* frame)
+    {
+        const int channels = numOutputChannels;
+        renderActiveVoices<VoiceType>(frame, [channels](VoiceType& v, float* out) { return v.render(channels, out); });
     }
 
     void returnToFreeList(Voice* v) noexcept
