@@ -217,6 +217,9 @@ void PresetManagerView::saveAsClicked()
     saveAs.show (store->findUserBank(), current, std::move (state));
     addAndMakeVisible (saveAs);
     saveAs.toFront (false);
+    // The name is typed at once, without a click into the field first.
+    if (saveAs.isShowing())
+        saveAs.getNameField().grabKeyboardFocus();
 }
 
 void PresetManagerView::saveClicked()
