@@ -103,7 +103,8 @@ void VamelAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
         const std::uint8_t b0 = bytes[0], b1 = bytes[1], b2 = size == 3 ? bytes[2] : 0;
         channel->handleMidiMessage(b0, b1, b2, metadata.samplePosition, true);
 
-        if ((b0 & 0xF0) == 0xB0 && b1 != 64 && b1 < 128)
+        // Data bytes with the top bit set are not MIDI data: the channel ignores them, and so does the map.
+        if ((b0 & 0xF0) == 0xB0 && b1 != 64 && b1 < 128 && b2 < 128)
             if (const int index = ccMap.controllerToParameter[b1]; index >= 0)
                 parameterList[(std::size_t) index]->setValueNotifyingHost((float) b2 / 127.0f);
     }

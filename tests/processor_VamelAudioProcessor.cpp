@@ -137,6 +137,21 @@ TEST(VamelAudioProcessorTest, MappedControllerSetsItsParameterAtOnceAndTellsTheH
     f.parameter(air).removeListener(&log);
 }
 
+TEST(VamelAudioProcessorTest, ControllerWithADataByteAbove127MovesNoParameter)
+{
+    ProcessorFixture f;
+    ParameterLog log;
+    f.parameter(air).addListener(&log);
+    juce::MidiBuffer midi;
+    const juce::uint8 bad[] = { 0xB0, 91, 0xC0 };
+    midi.addEvent(bad, 3, 0);
+    juce::AudioBuffer<float> buffer(2, 64);
+    f.processor->processBlock(buffer, midi);
+    EXPECT_TRUE(log.changes.empty());
+    EXPECT_EQ(f.parameter(air).getValue(), 0.3f);
+    f.parameter(air).removeListener(&log);
+}
+
 TEST(VamelAudioProcessorTest, OneByteAndSysexMessagesReachNothing)
 {
     ProcessorFixture f;
