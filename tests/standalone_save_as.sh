@@ -5,20 +5,7 @@
 # Usage: standalone_save_as.sh <Standalone executable> [<built data folder with Factory Presets and appdata>]
 set -u
 app="$1"
-display=":$(( 200 + RANDOM % 100 ))"
-home="$(mktemp -d)"
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  kill "$xvfb" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$home"
-}
-trap cleanup EXIT
-export DISPLAY="$display"
-sleep 1
+source "$(dirname "$0")/xvfb_session.sh"
 # A data folder of the test's own, with the built factory banks and artwork when given.
 export VAMEL_DATA_DIR="$home/data"
 mkdir -p "$VAMEL_DATA_DIR"
