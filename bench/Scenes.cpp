@@ -21,9 +21,18 @@ SceneEvent message(double seconds, int b0, int b1, int b2)
     return e;
 }
 
-SceneEvent noteOn(double seconds, int note, int velocity) { return message(seconds, 0x90, note, velocity); }
-SceneEvent noteOff(double seconds, int note) { return message(seconds, 0x80, note, 64); }
-SceneEvent controller(double seconds, int number, int value) { return message(seconds, 0xB0, number, value); }
+SceneEvent noteOn(double seconds, int note, int velocity)
+{
+    return message(seconds, 0x90, note, velocity);
+}
+SceneEvent noteOff(double seconds, int note)
+{
+    return message(seconds, 0x80, note, 64);
+}
+SceneEvent controller(double seconds, int number, int value)
+{
+    return message(seconds, 0xB0, number, value);
+}
 
 // Notes are struck 0.3 ms apart, so that a chord spreads over a few samples, not one.
 constexpr double strikeSpacing = 0.0003;
@@ -132,8 +141,9 @@ const std::vector<Scene>& getScenes()
 
 const std::vector<RenderConfig>& getRenderConfigs()
 {
-    static const std::vector<RenderConfig> configs { { 44100.0, 32 }, { 44100.0, 512 }, { 48000.0, 32 },
-                                                     { 48000.0, 512 } };
+    static const std::vector<RenderConfig> configs {
+        { 44100.0, 32 }, { 44100.0, 512 }, { 48000.0, 32 }, { 48000.0, 512 }
+    };
     return configs;
 }
 
@@ -155,7 +165,7 @@ SceneBlocks::SceneBlocks(const Scene& scene, const RenderConfig& config) : block
                      [](const TimedEvent& a, const TimedEvent& b) { return a.sample < b.sample; });
 
     for (const TimedEvent& t : timed)
-        midi[(std::size_t) (t.sample / blockSize)].addEvent(t.bytes, t.numBytes, t.sample % blockSize);
+        midi[(std::size_t)(t.sample / blockSize)].addEvent(t.bytes, t.numBytes, t.sample % blockSize);
 }
 
 void prepareProcessor(juce::AudioProcessor& processor, const RenderConfig& config)

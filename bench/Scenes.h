@@ -24,10 +24,10 @@ struct SceneEvent
 // A fixed piece of playing: what is struck, held, pedalled and moved, and for how long.
 struct Scene
 {
-    std::string name;        // for tables: "32 held voices"
-    std::string id;          // letters, digits and underscores: "HeldVoices32"
+    std::string name; // for tables: "32 held voices"
+    std::string id;   // letters, digits and underscores: "HeldVoices32"
     double lengthSeconds = 2.0;
-    int sounding = 0;        // voices meant to sound once every note is struck
+    int sounding = 0; // voices meant to sound once every note is struck
     std::vector<SceneEvent> events;
 };
 
@@ -37,7 +37,7 @@ struct RenderConfig
     double sampleRate = 48000.0;
     int blockSize = 512;
 
-    std::string id() const;  // "48000Hz_Block512"
+    std::string id() const; // "48000Hz_Block512"
 };
 
 // silence, 1 voice, 8 voices, 32 held, 32 pedalled with stealing, 8 voices with every mapped
@@ -53,7 +53,7 @@ class SceneBlocks
 public:
     struct TimedEvent
     {
-        int sample = 0;      // from the start of the scene
+        int sample = 0; // from the start of the scene
         std::uint8_t bytes[3] {};
         int numBytes = 3;
     };

@@ -79,7 +79,11 @@ class Cell
 {
 public:
     Cell(const Scene& s, const RenderConfig& c)
-        : scene(&s), config(c), blocks(s, c), vamelTimes(blocks.getNumBlocks()), stkTimes(blocks.getNumBlocks())
+        : scene(&s),
+          config(c),
+          blocks(s, c),
+          vamelTimes(blocks.getNumBlocks()),
+          stkTimes(blocks.getNumBlocks())
     {
     }
 
@@ -155,8 +159,8 @@ struct Figures
     double averageVoices = 0.0;
     double realTime = 0.0;
     double coreShare = 0.0;
-    double totalNs = 0.0; // processBlock per voice-sample, effects included
-    double voiceNs = 0.0; // the same above the silent scene's cost
+    double totalNs = 0.0;                                    // processBlock per voice-sample, effects included
+    double voiceNs = 0.0;                                    // the same above the silent scene's cost
     double stkNs = std::numeric_limits<double>::quiet_NaN(); // stk::Rhodey per voice-sample
     double ratio = std::numeric_limits<double>::quiet_NaN();
     bool hasVoices = false;
@@ -202,11 +206,13 @@ public:
     void render()
     {
         stk::Stk::setSampleRate(sampleRate); // both engines follow STK's process-wide rate
-        renderEngine<Rhodey>(ours, [](Rhodey& v) {
-            double left, right;
-            v.tickStereo(left, right);
-            return left + right;
-        });
+        renderEngine<Rhodey>(ours,
+                             [](Rhodey& v)
+                             {
+                                 double left, right;
+                                 v.tickStereo(left, right);
+                                 return left + right;
+                             });
         renderEngine<stk::Rhodey>(theirs, [](stk::Rhodey& v) { return v.tick(); });
     }
 
@@ -267,7 +273,10 @@ Options parseOptions(int argc, char** argv)
     return o;
 }
 
-const char* verdict(bool pass) { return pass ? "PASS" : "FAIL"; }
+const char* verdict(bool pass)
+{
+    return pass ? "PASS" : "FAIL";
+}
 
 void printTable(const std::vector<Figures>& rows)
 {
@@ -279,12 +288,13 @@ void printTable(const std::vector<Figures>& rows)
     for (std::size_t i = 0; i < rows.size(); ++i)
     {
         const Figures& f = rows[i];
-        if (i > 0 && (f.config.sampleRate != rows[i - 1].config.sampleRate
-                      || f.config.blockSize != rows[i - 1].config.blockSize))
+        if (i > 0 && (f.config.sampleRate != rows[i - 1].config.sampleRate ||
+                      f.config.blockSize != rows[i - 1].config.blockSize))
             std::printf("\n");
         std::printf("%-24s %6d %5d %6.1f | %9.1fx %5.2f%%", f.scene->name.c_str(), (int) f.config.sampleRate,
                     f.config.blockSize, f.averageVoices, f.realTime, f.coreShare * 100.0);
-        auto number = [](double v, const char* format) {
+        auto number = [](double v, const char* format)
+        {
             char text[32] = "-";
             if (std::isfinite(v))
                 std::snprintf(text, sizeof text, format, v);
@@ -306,8 +316,9 @@ int printTargets(const std::vector<Figures>& rows, bool reference)
     std::printf("Targets\n");
     std::printf("%-44s %-36s %10s %10s  %s\n", "target", "where", "measured", "limit", "result");
     int failures = 0;
-    auto report = [&](const char* target, const Figures& f, double measured, const char* format, const char* limit,
-                      bool pass) {
+    auto report =
+        [&](const char* target, const Figures& f, double measured, const char* format, const char* limit, bool pass)
+    {
         char where[80], value[32];
         std::snprintf(where, sizeof where, "%s %d/%d", f.scene->name.c_str(), (int) f.config.sampleRate,
                       f.config.blockSize);
@@ -319,7 +330,8 @@ int printTargets(const std::vector<Figures>& rows, bool reference)
     if (reference)
         for (const Figures& f : rows)
             if (f.scene->id == "HeldVoices32" && ! std::isnan(f.ratio))
-                report("voice cost / STK Rhodey voice cost", f, f.ratio, "%.3f", "<= 0.333", f.ratio <= voiceRatioLimit);
+                report("voice cost / STK Rhodey voice cost", f, f.ratio, "%.3f", "<= 0.333",
+                       f.ratio <= voiceRatioLimit);
     for (const Figures& f : rows)
         if (f.scene->sounding == 32 && f.config.sampleRate == 48000.0)
             report("32 voices + effects, x real time, one core", f, f.realTime, "%.1fx", ">= 40x",
@@ -342,12 +354,13 @@ int run(int argc, char** argv)
         return 2;
     }
     // STK's Rhodey reads its wave tables from Debian's stk package, and throws without them.
-    if (options.reference
-        && ! (juce::File(rawwavePath).getChildFile("sinewave.raw").existsAsFile()
-              && juce::File(rawwavePath).getChildFile("fwavblnk.raw").existsAsFile()))
+    if (options.reference && ! (juce::File(rawwavePath).getChildFile("sinewave.raw").existsAsFile() &&
+                                juce::File(rawwavePath).getChildFile("fwavblnk.raw").existsAsFile()))
     {
-        std::fprintf(stderr, "%s: STK's wave tables are missing from %s (Debian package stk); "
-                             "run with --no-reference to leave STK out\n", argv[0], rawwavePath);
+        std::fprintf(stderr,
+                     "%s: STK's wave tables are missing from %s (Debian package stk); "
+                     "run with --no-reference to leave STK out\n",
+                     argv[0], rawwavePath);
         return 1;
     }
     stk::Stk::setRawwavePath(rawwavePath);
@@ -392,8 +405,8 @@ int run(int argc, char** argv)
     {
         double silencePerSample = std::numeric_limits<double>::quiet_NaN();
         for (const Cell& other : cells)
-            if (other.scene->sounding == 0 && other.config.sampleRate == cell.config.sampleRate
-                && other.config.blockSize == cell.config.blockSize)
+            if (other.scene->sounding == 0 && other.config.sampleRate == cell.config.sampleRate &&
+                other.config.blockSize == cell.config.blockSize)
                 silencePerSample = other.vamelTimes.total() / other.blocks.getNumSamples();
         rows.push_back(figuresOf(cell, silencePerSample, options.reference));
     }

@@ -2,8 +2,7 @@
 
 namespace vamel
 {
-FM::FM(unsigned int operators)
-    : nOperators_(operators)
+FM::FM(unsigned int operators) : nOperators_(operators)
 {
     if (nOperators_ == 0)
         Stk::handleError("FM::FM: Number of operators must be greater than zero!", stk::StkError::FUNCTION_ARGUMENT);

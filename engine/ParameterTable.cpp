@@ -22,6 +22,7 @@ Row linear(const char* name, float defaultValue, float minimum, float maximum, i
 
 const std::array<Row, numParameters>& table() noexcept
 {
+    // clang-format off
     static const std::array<Row, numParameters> rows {
         linear("Main Volume", 0.7f, 0.0f, 1.5f, 7),
         linear("Wobble Speed", 0.3f, 0.01f, 6.0f, 75),
@@ -33,12 +34,14 @@ const std::array<Row, numParameters>& table() noexcept
         linear("Drive Mid", 0.25f, 0.2f, 2.0f, 80),
         linear("Drive High", 0.15f, 0.2f, 3.0f, 81),
     };
+    // clang-format on
     return rows;
 }
 
 } // namespace
 
 // 440 * 2^((n - 69) / 12), n = 0..127.
+// clang-format off
 const double noteFrequencyTable[128] = {
     8.175798915643707, 8.661957218027252, 9.177023997418988, 9.722718241315029,
     10.300861153527183, 10.913382232281373, 11.562325709738575, 12.249857374429663,
@@ -73,6 +76,7 @@ const double noteFrequencyTable[128] = {
     8372.018089619156, 8869.844191259906, 9397.272573357044, 9956.06347910659,
     10548.081821211836, 11175.303405856126, 11839.8215267723, 12543.853951415975,
 };
+// clang-format on
 
 ParameterInfo getParameterTableInfo(int index) noexcept
 {

@@ -138,10 +138,10 @@ void RhodesChannel::processFrame(float* frame)
     const double dMid = (double) getParameterCurrentValue(driveMid).f;
     const double dHigh = (double) getParameterCurrentValue(driveHigh).f;
 
-    const auto l = (float) mixBands(applyDrive(left.low, dLow), applyDrive(left.mid, dMid),
-                                    applyDrive(left.high, dHigh));
-    const auto r = (float) mixBands(applyDrive(right.low, dLow), applyDrive(right.mid, dMid),
-                                    applyDrive(right.high, dHigh));
+    const auto l =
+        (float) mixBands(applyDrive(left.low, dLow), applyDrive(left.mid, dMid), applyDrive(left.high, dHigh));
+    const auto r =
+        (float) mixBands(applyDrive(right.low, dLow), applyDrive(right.mid, dMid), applyDrive(right.high, dHigh));
 
     // The drive expands without limit: a sum that overflows reaches the host as silence,
     // never as an infinity or NaN.
@@ -166,7 +166,8 @@ void RhodesChannel::renderVoices(float* frame)
     const RhodesVoice::Wobble wobble { getParameterCurrentValue(wobbleAmplitude).f,
                                        getParameterCurrentValue(wobbleSpeed).f,
                                        getParameterCurrentValue(wobblePhaseOffset).f };
-    renderActiveVoices<RhodesVoice>(frame, [&wobble](RhodesVoice& v, float* out) { return v.renderStereo(wobble, out); });
+    renderActiveVoices<RhodesVoice>(frame,
+                                    [&wobble](RhodesVoice& v, float* out) { return v.renderStereo(wobble, out); });
 }
 
 void RhodesChannel::prepare(double newSampleRate)

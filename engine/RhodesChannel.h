@@ -21,8 +21,7 @@ public:
     void noteOn(int midiChannel, int note, float velocity, int sampleOffset, bool alreadyLocked) override;
     void noteOff(int midiChannel, int note, float velocity, int sampleOffset, bool alreadyLocked) override;
     void pitchBend(int midiChannel, float bend, int sampleOffset, bool alreadyLocked) override;
-    void controlChange(int midiChannel, int controller, float value, int sampleOffset,
-                       bool alreadyLocked) override;
+    void controlChange(int midiChannel, int controller, float value, int sampleOffset, bool alreadyLocked) override;
 
     int getNumParameters() override { return numParameters; }
     ParameterInfo getParameterInfo(int index) override { return getParameterTableInfo(index); }

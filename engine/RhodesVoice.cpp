@@ -6,9 +6,7 @@
 
 namespace vamel
 {
-RhodesVoice::RhodesVoice(SynthBase::Channel* owner)
-    : Voice(owner),
-      rhodesChannel(dynamic_cast<RhodesChannel*>(owner))
+RhodesVoice::RhodesVoice(SynthBase::Channel* owner) : Voice(owner), rhodesChannel(dynamic_cast<RhodesChannel*>(owner))
 {
     // Every envelope releasing from 0, so the carrier is idle at its first tick.
     rhodey.keyOff();

@@ -7,10 +7,7 @@
 
 namespace vamel
 {
-Rhodey::Rhodey()
-    : FM(numOperators),
-      carrierEnvelope_(adsr_[0]),
-      modulatorEnvelope_(adsr_[1])
+Rhodey::Rhodey() : FM(numOperators), carrierEnvelope_(adsr_[0]), modulatorEnvelope_(adsr_[1])
 {
     setRatio(0, 1.0);
     setRatio(1, 1.0);
@@ -64,7 +61,7 @@ void Rhodey::noteOn(stk::StkFloat frequency, stk::StkFloat amplitude)
     const float kCubed = k * k * k;
     double index = std::trunc((level + 64.0) / (0.5 * static_cast<double>(kCubed) + 1.0));
     index = std::clamp(index, 0.0, static_cast<double>(numGains - 1));
-    if (!(index >= 0.0)) // NaN
+    if (! (index >= 0.0)) // NaN
         index = 0.0;
     gains_[1] = scale * fmGains_[static_cast<int>(index)];
 

@@ -11,8 +11,7 @@ ParameterValue SmoothedParameter::toPlain(const SmoothedParameter& r, float v) n
         case ParameterCurve::Linear:
             return ParameterValue::ofFloat((r.maximum.f - r.minimum.f) * v + r.minimum.f);
         case ParameterCurve::Integer:
-            return ParameterValue::ofInt(
-                (std::int32_t) ((float) (r.maximum.i - r.minimum.i) * v + (float) r.minimum.i));
+            return ParameterValue::ofInt((std::int32_t)((float) (r.maximum.i - r.minimum.i) * v + (float) r.minimum.i));
         case ParameterCurve::Squared:
             return ParameterValue::ofFloat((r.maximum.f - r.minimum.f) * v * v + r.minimum.f);
     }

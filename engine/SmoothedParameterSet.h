@@ -44,9 +44,8 @@ struct SmoothedParameterSet
     static SmoothedParameterSet* create(std::uint32_t count, float sampleRate);
     static void destroy(SmoothedParameterSet* set);
 
-    static void initParameter(SmoothedParameterSet* set, std::uint32_t index, const char* name,
-                              ParameterCurve curve, float defaultValue, ParameterValue minimum,
-                              ParameterValue maximum) noexcept;
+    static void initParameter(SmoothedParameterSet* set, std::uint32_t index, const char* name, ParameterCurve curve,
+                              float defaultValue, ParameterValue minimum, ParameterValue maximum) noexcept;
     static void setRange(SmoothedParameterSet* set, std::uint32_t index, ParameterValue minimum,
                          ParameterValue maximum) noexcept;
     static void setRampTime(SmoothedParameterSet* set, std::uint32_t index, float seconds) noexcept;

@@ -5,7 +5,9 @@
 namespace vamel::SynthBase
 {
 Channel::Channel(LockCallback callback, void* data, double rate) noexcept
-    : sampleRate(rate), userData(data), lockCallback(callback)
+    : sampleRate(rate),
+      userData(data),
+      lockCallback(callback)
 {
 }
 
@@ -36,8 +38,8 @@ void Channel::initialise(std::vector<Voice*> voices)
     for (int i = 0; i < count; ++i)
     {
         const ParameterInfo info = getParameterInfo(i);
-        SmoothedParameterSet::initParameter(parameters, (std::uint32_t) i, info.name, info.curve,
-                                            info.defaultValue, info.minimum, info.maximum);
+        SmoothedParameterSet::initParameter(parameters, (std::uint32_t) i, info.name, info.curve, info.defaultValue,
+                                            info.minimum, info.maximum);
         parameterChanged(i, parameters->records[i].value);
     }
     std::vector<Voice*>().swap(voices);
@@ -68,8 +70,7 @@ void Channel::handleMidiMessage(std::uint8_t status, std::uint8_t data1, std::ui
             controlChange(midiChannel, data1, (float) data2 / 127.0f, sampleOffset, alreadyLocked);
             break;
         case 0xE0:
-            pitchBend(midiChannel, (float) (data2 * 128 + data1) / 16383.0f * 2.0f - 1.0f, sampleOffset,
-                      alreadyLocked);
+            pitchBend(midiChannel, (float) (data2 * 128 + data1) / 16383.0f * 2.0f - 1.0f, sampleOffset, alreadyLocked);
             break;
         default:
             break;

@@ -36,8 +36,7 @@ public:
     virtual void noteOn(int midiChannel, int note, float velocity, int sampleOffset, bool alreadyLocked) = 0;
     virtual void noteOff(int midiChannel, int note, float velocity, int sampleOffset, bool alreadyLocked) = 0;
     virtual void pitchBend(int midiChannel, float bend, int sampleOffset, bool alreadyLocked) = 0;
-    virtual void controlChange(int midiChannel, int controller, float value, int sampleOffset,
-                               bool alreadyLocked) = 0;
+    virtual void controlChange(int midiChannel, int controller, float value, int sampleOffset, bool alreadyLocked) = 0;
     virtual void handleMidiMessage(std::uint8_t status, std::uint8_t data1, std::uint8_t data2, int sampleOffset,
                                    bool alreadyLocked);
 

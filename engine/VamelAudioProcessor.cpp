@@ -8,10 +8,10 @@
 #include <cstring>
 
 #if defined(__SSE__) || defined(__x86_64__)
-    #include <xmmintrin.h>
-    #define VAMEL_HAS_MXCSR 1
+#include <xmmintrin.h>
+#define VAMEL_HAS_MXCSR 1
 #else
-    #define VAMEL_HAS_MXCSR 0
+#define VAMEL_HAS_MXCSR 0
 #endif
 
 namespace vamel
@@ -23,8 +23,14 @@ class ScopedFlushToZero
 {
 public:
 #if VAMEL_HAS_MXCSR
-    ScopedFlushToZero() noexcept : saved(_mm_getcsr()) { _mm_setcsr(saved | 0x8040u); }
-    ~ScopedFlushToZero() { _mm_setcsr(saved); }
+    ScopedFlushToZero() noexcept : saved(_mm_getcsr())
+    {
+        _mm_setcsr(saved | 0x8040u);
+    }
+    ~ScopedFlushToZero()
+    {
+        _mm_setcsr(saved);
+    }
 
 private:
     unsigned int saved;
@@ -37,8 +43,7 @@ private:
 };
 } // namespace
 
-VamelAudioProcessor::VamelAudioProcessor()
-    : presetExtension("vamelpreset"), appGroupId("group.rudmarsen.vamel")
+VamelAudioProcessor::VamelAudioProcessor() : presetExtension("vamelpreset"), appGroupId("group.rudmarsen.vamel")
 {
     initialise();
     channel = new RhodesChannel(&VamelAudioProcessor::lockCallback, this, 44100.0f);
@@ -47,9 +52,9 @@ VamelAudioProcessor::VamelAudioProcessor()
     for (int i = 0; i < channel->getNumParameters(); ++i)
     {
         const ParameterInfo info = getParameterTableInfo(i);
-        auto* parameter = new juce::AudioParameterFloat(juce::ParameterID { info.name, 1 }, info.name,
-                                                        juce::NormalisableRange<float>(0.0f, 1.0f, 0.0f, 1.0f),
-                                                        info.defaultValue);
+        auto* parameter =
+            new juce::AudioParameterFloat(juce::ParameterID { info.name, 1 }, info.name,
+                                          juce::NormalisableRange<float>(0.0f, 1.0f, 0.0f, 1.0f), info.defaultValue);
         parameterList.push_back(parameter);
         addParameter(parameter);
     }
@@ -182,15 +187,16 @@ void VamelAudioProcessor::loadState(const void* data, int size, bool forPreset)
     const int length = bytes != nullptr ? std::max(size, 0) : 0;
     int position = 0;
     // Little-endian words; a word cut short by the end of the data is 0.
-    auto readWord = [&]() -> std::uint32_t {
+    auto readWord = [&]() -> std::uint32_t
+    {
         if (length - position < 4)
         {
             position = length;
             return 0;
         }
-        const std::uint32_t word = (std::uint32_t) bytes[position] | ((std::uint32_t) bytes[position + 1] << 8)
-                                   | ((std::uint32_t) bytes[position + 2] << 16)
-                                   | ((std::uint32_t) bytes[position + 3] << 24);
+        const std::uint32_t word = (std::uint32_t) bytes[position] | ((std::uint32_t) bytes[position + 1] << 8) |
+                                   ((std::uint32_t) bytes[position + 2] << 16) |
+                                   ((std::uint32_t) bytes[position + 3] << 24);
         position += 4;
         return word;
     };

@@ -22,8 +22,8 @@ constexpr int maxEntriesLookedUp = 128;
 
 std::int32_t intAt(const std::uint8_t* p)
 {
-    return (std::int32_t) ((std::uint32_t) p[0] | ((std::uint32_t) p[1] << 8) | ((std::uint32_t) p[2] << 16)
-                           | ((std::uint32_t) p[3] << 24));
+    return (std::int32_t)((std::uint32_t) p[0] | ((std::uint32_t) p[1] << 8) | ((std::uint32_t) p[2] << 16) |
+                          ((std::uint32_t) p[3] << 24));
 }
 
 struct ExpectedEntry
@@ -84,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const auto written = vamel::fuzz::ProcessDataFolder::get().getChildFile("appdata/Assets.rma");
     written.getParentDirectory().createDirectory();
-    VAMEL_FUZZ_CHECK(size == 0 ? (written.deleteFile() && written.create().wasOk()) : written.replaceWithData(data, size));
+    VAMEL_FUZZ_CHECK(size == 0 ? (written.deleteFile() && written.create().wasOk())
+                               : written.replaceWithData(data, size));
 
     const auto file = vamel::findInDataFolder("Vamel", "appdata/Assets.rma");
     VAMEL_FUZZ_CHECK(file == written);

@@ -25,7 +25,7 @@ namespace vamel::fuzz
     std::abort();
 }
 
-#define VAMEL_FUZZ_CHECK(condition) \
+#define VAMEL_FUZZ_CHECK(condition)                                                                                    \
     ((condition) ? (void) 0 : ::vamel::fuzz::checkFailed(#condition, __FILE__, __LINE__))
 
 inline bool isUnitValue(float v) noexcept

@@ -20,7 +20,8 @@ using vamel::fuzz::isUnitValue;
 std::uint32_t wordAt(const void* data, std::size_t offset)
 {
     const auto* p = static_cast<const std::uint8_t*>(data) + offset;
-    return (std::uint32_t) p[0] | ((std::uint32_t) p[1] << 8) | ((std::uint32_t) p[2] << 16) | ((std::uint32_t) p[3] << 24);
+    return (std::uint32_t) p[0] | ((std::uint32_t) p[1] << 8) | ((std::uint32_t) p[2] << 16) |
+           ((std::uint32_t) p[3] << 24);
 }
 
 float floatAt(const void* data, std::size_t offset)
@@ -71,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto& parameters = processor.getParameters();
     for (int i = 0; i < parameters.size(); ++i)
     {
-        const float given = (std::size_t) (4 * i + 4) <= size ? floatAt(data, 4 * (std::size_t) i) : 0.0f;
+        const float given = (std::size_t)(4 * i + 4) <= size ? floatAt(data, 4 * (std::size_t) i) : 0.0f;
         if (isUnitValue(given))
             VAMEL_FUZZ_CHECK(parameters[i]->getValue() == given);
     }

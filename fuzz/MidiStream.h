@@ -61,7 +61,8 @@ struct MidiStream
             for (int e = 0; e < count && remaining() >= 3; ++e)
             {
                 const int messageLength = (data[position] & 3) + 1;
-                const auto samplePosition = (std::int16_t) (std::uint16_t) (data[position + 1] | (data[position + 2] << 8));
+                const auto samplePosition =
+                    (std::int16_t)(std::uint16_t)(data[position + 1] | (data[position + 2] << 8));
                 position += 3;
                 if (remaining() < (std::size_t) messageLength)
                 {
@@ -94,16 +95,16 @@ public:
     // layout 0: stereo, 1: mono, 2: no channels.
     MidiStreamWriter& block(int numSamples, std::initializer_list<Event> events, int layout = 0)
     {
-        bytes.push_back((std::uint8_t) (numSamples & 0xff));
-        bytes.push_back((std::uint8_t) ((numSamples >> 8) & 0xff));
+        bytes.push_back((std::uint8_t)(numSamples & 0xff));
+        bytes.push_back((std::uint8_t)((numSamples >> 8) & 0xff));
         bytes.push_back((std::uint8_t) layout);
         bytes.push_back((std::uint8_t) events.size());
         for (const auto& event : events)
         {
-            bytes.push_back((std::uint8_t) (event.message.size() - 1));
-            const auto position = (std::uint16_t) (std::int16_t) event.position;
-            bytes.push_back((std::uint8_t) (position & 0xff));
-            bytes.push_back((std::uint8_t) (position >> 8));
+            bytes.push_back((std::uint8_t)(event.message.size() - 1));
+            const auto position = (std::uint16_t)(std::int16_t) event.position;
+            bytes.push_back((std::uint8_t)(position & 0xff));
+            bytes.push_back((std::uint8_t)(position >> 8));
             bytes.insert(bytes.end(), event.message.begin(), event.message.end());
         }
         return *this;

@@ -18,7 +18,8 @@ constexpr std::size_t headerSize = 16;
 
 std::uint32_t wordAt(const std::uint8_t* p)
 {
-    return (std::uint32_t) p[0] | ((std::uint32_t) p[1] << 8) | ((std::uint32_t) p[2] << 16) | ((std::uint32_t) p[3] << 24);
+    return (std::uint32_t) p[0] | ((std::uint32_t) p[1] << 8) | ((std::uint32_t) p[2] << 16) |
+           ((std::uint32_t) p[3] << 24);
 }
 
 // The payload offset when the bytes are a valid preset for that legacy size, or -1.
@@ -45,7 +46,8 @@ void checkStore(int legacyPresetSize, const std::uint8_t* data, std::size_t size
     const long offset = expectedPayloadOffset(data, size, legacyPresetSize);
     const bool listed = readable && offset >= 0;
 
-    vamel::PresetStore store("vamelpreset", legacyPresetSize, "group.rudmarsen.vamel", "Factory Presets", "User Presets");
+    vamel::PresetStore store("vamelpreset", legacyPresetSize, "group.rudmarsen.vamel", "Factory Presets",
+                             "User Presets");
     const auto banks = store.getBanks();
     VAMEL_FUZZ_CHECK(banks.size() == 2);
     VAMEL_FUZZ_CHECK(banks.getReference(0).displayName == "Fuzz" && ! banks.getReference(0).isUser);

@@ -42,7 +42,7 @@ bool write(const juce::File& folder, const juce::String& name, const juce::Memor
 void putWord(juce::MemoryBlock& block, size_t offset, std::uint32_t word)
 {
     for (int i = 0; i < 4; ++i)
-        static_cast<std::uint8_t*>(block.getData())[offset + (size_t) i] = (std::uint8_t) (word >> (8 * i));
+        static_cast<std::uint8_t*>(block.getData())[offset + (size_t) i] = (std::uint8_t)(word >> (8 * i));
 }
 
 bool writeHostStates(const juce::File& folder)
@@ -79,7 +79,8 @@ bool writeHostStates(const juce::File& folder)
                 processor.loadState(data->getData(), (int) data->getSize(), true);
                 juce::MemoryBlock state;
                 processor.getStateInformation(state);
-                ok &= write(folder, "bank" + juce::String(bank.index) + "-preset" + juce::String(preset.presetIndex) + ".state",
+                ok &= write(folder,
+                            "bank" + juce::String(bank.index) + "-preset" + juce::String(preset.presetIndex) + ".state",
                             state);
             }
     return ok;
@@ -122,29 +123,40 @@ bool writePresetFiles(const juce::File& folder)
 bool writeMidiStreams(const juce::File& folder)
 {
     bool ok = true;
-    const auto chord = MidiStreamWriter(1)
-                           .block(256, { { 0, { 0x90, 60, 100 } }, { 0, { 0x90, 64, 90 } }, { 32, { 0x90, 67, 80 } },
-                                         { 40, { 0xB0, 64, 127 } }, { 100, { 0xB0, 7, 110 } } })
-                           .block(256, { { 10, { 0x80, 60, 0 } }, { 20, { 0x90, 64, 0 } }, { 200, { 0xB0, 91, 127 } } })
-                           .block(512, { { 0, { 0xB0, 64, 0 } }, { 300, { 0xB0, 78, 127 } }, { 301, { 0xB0, 79, 127 } } })
-                           .block(512, {});
+    const auto chord =
+        MidiStreamWriter(1)
+            .block(256, { { 0, { 0x90, 60, 100 } },
+                          { 0, { 0x90, 64, 90 } },
+                          { 32, { 0x90, 67, 80 } },
+                          { 40, { 0xB0, 64, 127 } },
+                          { 100, { 0xB0, 7, 110 } } })
+            .block(256, { { 10, { 0x80, 60, 0 } }, { 20, { 0x90, 64, 0 } }, { 200, { 0xB0, 91, 127 } } })
+            .block(512, { { 0, { 0xB0, 64, 0 } }, { 300, { 0xB0, 78, 127 } }, { 301, { 0xB0, 79, 127 } } })
+            .block(512, {});
     ok &= write(folder, "chord.midi", chord.getBytes().data(), chord.getBytes().size());
 
     // Positions past the end and before the start, an empty block that holds events, a mono
     // block, a block without channels, and messages of every length.
-    const auto edges = MidiStreamWriter(0)
-                           .block(64, { { 64, { 0x90, 48, 127 } }, { -5, { 0x91, 50, 127 } }, { 30000, { 0x80, 48, 64 } } })
-                           .block(0, { { 0, { 0x90, 72, 100 } }, { 0, { 0xB0, 7, 127 } } })
-                           .block(128, { { 5, { 0xF8 } }, { 6, { 0xF0, 0x7E, 0x01, 0xF7 } }, { 7, { 0xE0, 0x00, 0x7F } },
-                                         { 8, { 0xC0, 5 } }, { 9, { 0x40, 0x40, 0x40 } }, { 10, { 0xFF, 0x2F, 0x00 } } },
-                                  1)
-                           .block(128, { { 0, { 0x90, 127, 127 } }, { 1, { 0xB0, 75, 0 } } }, 2)
-                           .block(300, { { 299, { 0x80, 72, 0 } }, { 0, { 0xB0, 120, 0 } } });
+    const auto edges =
+        MidiStreamWriter(0)
+            .block(64, { { 64, { 0x90, 48, 127 } }, { -5, { 0x91, 50, 127 } }, { 30000, { 0x80, 48, 64 } } })
+            .block(0, { { 0, { 0x90, 72, 100 } }, { 0, { 0xB0, 7, 127 } } })
+            .block(128,
+                   { { 5, { 0xF8 } },
+                     { 6, { 0xF0, 0x7E, 0x01, 0xF7 } },
+                     { 7, { 0xE0, 0x00, 0x7F } },
+                     { 8, { 0xC0, 5 } },
+                     { 9, { 0x40, 0x40, 0x40 } },
+                     { 10, { 0xFF, 0x2F, 0x00 } } },
+                   1)
+            .block(128, { { 0, { 0x90, 127, 127 } }, { 1, { 0xB0, 75, 0 } } }, 2)
+            .block(300, { { 299, { 0x80, 72, 0 } }, { 0, { 0xB0, 120, 0 } } });
     ok &= write(folder, "edges.midi", edges.getBytes().data(), edges.getBytes().size());
 
     for (int rate = 0; rate < vamel::fuzz::MidiStream::numSampleRates; ++rate)
     {
-        const auto note = MidiStreamWriter(rate).block(1024, { { 0, { 0x90, (std::uint8_t) (36 + 8 * rate), 120 } } }).block(1024, {});
+        const auto note =
+            MidiStreamWriter(rate).block(1024, { { 0, { 0x90, (std::uint8_t)(36 + 8 * rate), 120 } } }).block(1024, {});
         ok &= write(folder, "rate" + juce::String(rate) + ".midi", note.getBytes().data(), note.getBytes().size());
     }
     return ok;
@@ -155,7 +167,8 @@ bool writePng(const juce::File& folder, const juce::String& name, juce::Image::P
     juce::Image image(format, w, h, true);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            image.setPixelAt(x, y, juce::Colour((juce::uint8) (40 * x), (juce::uint8) (60 * y), 200, (juce::uint8) (255 - 30 * x)));
+            image.setPixelAt(
+                x, y, juce::Colour((juce::uint8)(40 * x), (juce::uint8)(60 * y), 200, (juce::uint8)(255 - 30 * x)));
     juce::MemoryOutputStream out;
     juce::PNGImageFormat png;
     return png.writeImageToStream(image, out) && write(folder, name, out.getData(), out.getDataSize());
@@ -186,8 +199,8 @@ int main(int argc, char** argv)
     vamel::fuzz::ProcessDataFolder::installFactoryPresets(cwd.getChildFile(juce::String::fromUTF8(argv[1])));
     const auto output = cwd.getChildFile(juce::String::fromUTF8(argv[2]));
 
-    const bool ok = writeHostStates(output.getChildFile("host-state")) && writePresetFiles(output.getChildFile("preset-file"))
-                    && writeMidiStreams(output.getChildFile("midi-stream"))
-                    && writeArchiveParts(output.getChildFile("archive-parts"));
+    const bool ok =
+        writeHostStates(output.getChildFile("host-state")) && writePresetFiles(output.getChildFile("preset-file")) &&
+        writeMidiStreams(output.getChildFile("midi-stream")) && writeArchiveParts(output.getChildFile("archive-parts"));
     return ok ? 0 : 1;
 }

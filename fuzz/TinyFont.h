@@ -20,32 +20,32 @@ public:
     {
         // Glyph outlines: one closed contour of on-curve points each.
         const std::vector<std::vector<std::pair<int, int>>> outlines = {
-            {},                                              // .notdef
+            {},                                                     // .notdef
             { { 100, 0 }, { 100, 700 }, { 500, 700 }, { 500, 0 } }, // A
-            { { 50, 700 }, { 550, 700 }, { 300, 0 } },        // V
+            { { 50, 700 }, { 550, 700 }, { 300, 0 } },              // V
         };
         const int numGlyphs = (int) outlines.size();
 
         Bytes glyf, loca;
         for (const auto& points : outlines)
         {
-            loca.u16((std::uint16_t) (glyf.size() / 2));
+            loca.u16((std::uint16_t)(glyf.size() / 2));
             if (points.empty())
                 continue;
             glyf.i16(1); // contours
             glyf.i16(0), glyf.i16(0), glyf.i16(600), glyf.i16(700);
-            glyf.u16((std::uint16_t) (points.size() - 1)); // last point of the contour
-            glyf.u16(0);                                   // no instructions
+            glyf.u16((std::uint16_t)(points.size() - 1)); // last point of the contour
+            glyf.u16(0);                                  // no instructions
             for (std::size_t i = 0; i < points.size(); ++i)
                 glyf.u8(0x01); // on curve, 16-bit deltas
             int x = 0, y = 0;
             for (const auto& p : points)
-                glyf.i16((std::int16_t) (p.first - x)), x = p.first;
+                glyf.i16((std::int16_t)(p.first - x)), x = p.first;
             for (const auto& p : points)
-                glyf.i16((std::int16_t) (p.second - y)), y = p.second;
+                glyf.i16((std::int16_t)(p.second - y)), y = p.second;
             glyf.padTo(2);
         }
-        loca.u16((std::uint16_t) (glyf.size() / 2));
+        loca.u16((std::uint16_t)(glyf.size() / 2));
 
         Bytes head;
         head.u32(0x00010000), head.u32(0x00010000), head.u32(0), head.u32(0x5F0F3CF5);
@@ -77,7 +77,7 @@ public:
         const int segments = 3;
         Bytes cmap;
         cmap.u16(0), cmap.u16(1), cmap.u16(3), cmap.u16(1), cmap.u32(12);
-        cmap.u16(4), cmap.u16((std::uint16_t) (16 + 8 * segments)), cmap.u16(0);
+        cmap.u16(4), cmap.u16((std::uint16_t)(16 + 8 * segments)), cmap.u16(0);
         cmap.u16(2 * segments), cmap.u16(4), cmap.u16(1), cmap.u16(2 * segments - 4);
         for (auto c : starts)
             cmap.u16(c);
@@ -85,7 +85,7 @@ public:
         for (auto c : starts)
             cmap.u16(c);
         for (int i = 0; i < segments; ++i)
-            cmap.u16((std::uint16_t) (i == segments - 1 ? 1 : glyphs[i] - starts[i]));
+            cmap.u16((std::uint16_t)(i == segments - 1 ? 1 : glyphs[i] - starts[i]));
         for (int i = 0; i < segments; ++i)
             cmap.u16(0);
 
@@ -95,10 +95,10 @@ public:
         std::uint16_t stringOffset = 0;
         for (int i = 0; i < 2; ++i)
         {
-            const auto length = (std::uint16_t) (2 * std::strlen(strings[i]));
-            name.u16(3), name.u16(1), name.u16(0x409), name.u16((std::uint16_t) (i + 1)), name.u16(length);
+            const auto length = (std::uint16_t)(2 * std::strlen(strings[i]));
+            name.u16(3), name.u16(1), name.u16(0x409), name.u16((std::uint16_t)(i + 1)), name.u16(length);
             name.u16(stringOffset);
-            stringOffset = (std::uint16_t) (stringOffset + length);
+            stringOffset = (std::uint16_t)(stringOffset + length);
         }
         for (const char* s : strings)
             for (; *s != 0; ++s)
@@ -110,20 +110,21 @@ public:
             post.u32(0);
 
         // Tables in tag order, each at a 4-byte boundary.
-        const std::pair<const char*, const Bytes*> tables[] = { { "cmap", &cmap }, { "glyf", &glyf }, { "head", &head },
-                                                                { "hhea", &hhea }, { "hmtx", &hmtx }, { "loca", &loca },
-                                                                { "maxp", &maxp }, { "name", &name }, { "post", &post } };
+        const std::pair<const char*, const Bytes*> tables[] = {
+            { "cmap", &cmap }, { "glyf", &glyf }, { "head", &head }, { "hhea", &hhea }, { "hmtx", &hmtx },
+            { "loca", &loca }, { "maxp", &maxp }, { "name", &name }, { "post", &post }
+        };
         const int numTables = (int) (sizeof(tables) / sizeof(tables[0]));
         Bytes font;
         font.u32(0x00010000), font.u16((std::uint16_t) numTables), font.u16(128), font.u16(3);
-        font.u16((std::uint16_t) (numTables * 16 - 128));
+        font.u16((std::uint16_t)(numTables * 16 - 128));
         std::uint32_t offset = 12 + 16 * (std::uint32_t) numTables;
         for (const auto& [tag, table] : tables)
         {
             for (int i = 0; i < 4; ++i)
                 font.u8((std::uint8_t) tag[i]);
             font.u32(table->checksum()), font.u32(offset), font.u32((std::uint32_t) table->size());
-            offset += (std::uint32_t) ((table->size() + 3) & ~std::size_t { 3 });
+            offset += (std::uint32_t)((table->size() + 3) & ~std::size_t { 3 });
         }
         for (const auto& entry : tables)
         {
@@ -139,9 +140,9 @@ private:
     {
     public:
         void u8(std::uint8_t v) { bytes.push_back(v); }
-        void u16(std::uint16_t v) { u8((std::uint8_t) (v >> 8)), u8((std::uint8_t) v); }
+        void u16(std::uint16_t v) { u8((std::uint8_t)(v >> 8)), u8((std::uint8_t) v); }
         void i16(std::int16_t v) { u16((std::uint16_t) v); }
-        void u32(std::uint32_t v) { u16((std::uint16_t) (v >> 16)), u16((std::uint16_t) v); }
+        void u32(std::uint32_t v) { u16((std::uint16_t)(v >> 16)), u16((std::uint16_t) v); }
         void append(const Bytes& other) { bytes.insert(bytes.end(), other.bytes.begin(), other.bytes.end()); }
         void padTo(std::size_t alignment)
         {

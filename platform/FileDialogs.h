@@ -19,12 +19,12 @@ public:
         exportPreset  // a file to write; the dialog asks before an existing file is replaced
     };
 
-    using Callback = std::function<void (const juce::File&)>;
+    using Callback = std::function<void(const juce::File&)>;
 
     virtual ~FileDialogs() = default;
 
     // extension is the preset extension without the dot; the dialog offers "*.<extension>".
-    virtual void chooseFile (Purpose purpose, const juce::String& extension, Callback onChosen) = 0;
+    virtual void chooseFile(Purpose purpose, const juce::String& extension, Callback onChosen) = 0;
 };
 
 // The system's own open and save dialogs through juce::FileChooser, run asynchronously. A new
@@ -40,16 +40,16 @@ public:
         int flags = 0;
     };
 
-    static Request describe (Purpose purpose, const juce::String& extension);
+    static Request describe(Purpose purpose, const juce::String& extension);
 
     NativeFileDialogs();
     ~NativeFileDialogs() override;
 
-    void chooseFile (Purpose purpose, const juce::String& extension, Callback onChosen) override;
+    void chooseFile(Purpose purpose, const juce::String& extension, Callback onChosen) override;
 
 private:
     std::unique_ptr<juce::FileChooser> chooser;
 
-    JUCE_DECLARE_NON_COPYABLE (NativeFileDialogs)
+    JUCE_DECLARE_NON_COPYABLE(NativeFileDialogs)
 };
 } // namespace vamel::platform

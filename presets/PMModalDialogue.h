@@ -17,17 +17,17 @@ public:
     public:
         virtual ~Delegate() = default;
         // result is 1 for a confirmation, the only value sent.
-        virtual void dialogueConfirmed (int result, int bank, int index) = 0;
+        virtual void dialogueConfirmed(int result, int bank, int index) = 0;
     };
 
-    PMModalDialogue (juce::Component* parent, Delegate* delegate);
+    PMModalDialogue(juce::Component* parent, Delegate* delegate);
     ~PMModalDialogue() override;
 
     // Sets the texts and the pending action and shows the dialogue as the parent's topmost child.
-    void show (const juce::String& title, const juce::String& message, int bank, int index);
+    void show(const juce::String& title, const juce::String& message, int bank, int index);
 
-    void buttonClicked (PMSimpleButton* button) override;
-    void paint (juce::Graphics& g) override;
+    void buttonClicked(PMSimpleButton* button) override;
+    void paint(juce::Graphics& g) override;
     void resized() override;
 
     int getBank() const noexcept { return bank; }
@@ -50,6 +50,6 @@ private:
     juce::Component* parent;
     Delegate* delegate;
 
-    JUCE_DECLARE_NON_COPYABLE (PMModalDialogue)
+    JUCE_DECLARE_NON_COPYABLE(PMModalDialogue)
 };
 } // namespace vamel

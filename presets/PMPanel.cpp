@@ -4,27 +4,29 @@
 
 namespace vamel
 {
-PMPanel::PMPanel (Delegate* panelDelegate) : delegate (panelDelegate)
+PMPanel::PMPanel(Delegate* panelDelegate) : delegate(panelDelegate)
 {
-    const auto saveAs = PMResources::getImage ("pm_panel_saveas_default.png");
-    saveAsButton.setImages (saveAs, PMResources::getImage ("pm_panel_saveas_mousedown.png"), saveAs, this, 72.0f, 24.0f);
+    const auto saveAs = PMResources::getImage("pm_panel_saveas_default.png");
+    saveAsButton.setImages(saveAs, PMResources::getImage("pm_panel_saveas_mousedown.png"), saveAs, this, 72.0f, 24.0f);
 
-    saveButton.setImages (PMResources::getImage ("pm_panel_save_default.png"), PMResources::getImage ("pm_panel_save_mousedown.png"),
-                          PMResources::getImage ("pm_panel_save_disabled.png"), this, 53.0f, 24.0f);
+    saveButton.setImages(PMResources::getImage("pm_panel_save_default.png"),
+                         PMResources::getImage("pm_panel_save_mousedown.png"),
+                         PMResources::getImage("pm_panel_save_disabled.png"), this, 53.0f, 24.0f);
 
-    const auto import = PMResources::getImage ("pm_panel_import_default.png");
-    importButton.setImages (import, PMResources::getImage ("pm_panel_import_mousedown.png"), import, this, 60.0f, 24.0f);
+    const auto import = PMResources::getImage("pm_panel_import_default.png");
+    importButton.setImages(import, PMResources::getImage("pm_panel_import_mousedown.png"), import, this, 60.0f, 24.0f);
 
-    const auto exportImage = PMResources::getImage ("pm_panel_export_default.png");
-    exportButton.setImages (exportImage, PMResources::getImage ("pm_panel_export_mousedown.png"), exportImage, this, 68.0f, 24.0f);
+    const auto exportImage = PMResources::getImage("pm_panel_export_default.png");
+    exportButton.setImages(exportImage, PMResources::getImage("pm_panel_export_mousedown.png"), exportImage, this,
+                           68.0f, 24.0f);
 
-    addAndMakeVisible (saveAsButton);
-    addAndMakeVisible (saveButton);
-    addAndMakeVisible (importButton);
-    addAndMakeVisible (exportButton);
+    addAndMakeVisible(saveAsButton);
+    addAndMakeVisible(saveButton);
+    addAndMakeVisible(importButton);
+    addAndMakeVisible(exportButton);
 }
 
-void PMPanel::setCurrentPreset (PresetStore::Preset preset)
+void PMPanel::setCurrentPreset(PresetStore::Preset preset)
 {
     const bool canSave = preset.isUser && preset.valid;
     if (saveButton.enabled != canSave)
@@ -34,7 +36,7 @@ void PMPanel::setCurrentPreset (PresetStore::Preset preset)
     }
 }
 
-void PMPanel::buttonClicked (PMSimpleButton* button)
+void PMPanel::buttonClicked(PMSimpleButton* button)
 {
     if (delegate == nullptr)
         return;
@@ -56,9 +58,9 @@ void PMPanel::resized()
     const float save = saveButton.getDrawnWidth(), saveAs = saveAsButton.getDrawnWidth();
     const float import = importButton.getDrawnWidth(), exportWidth = exportButton.getDrawnWidth();
 
-    saveButton.setBounds (0, 0, (int) save, h);
-    saveAsButton.setBounds ((int) (save + 8.0f), 0, (int) saveAs, h);
-    exportButton.setBounds ((int) (w - exportWidth), 0, (int) exportWidth, h);
-    importButton.setBounds ((int) (w - exportWidth - import - 8.0f), 0, (int) import, h);
+    saveButton.setBounds(0, 0, (int) save, h);
+    saveAsButton.setBounds((int) (save + 8.0f), 0, (int) saveAs, h);
+    exportButton.setBounds((int) (w - exportWidth), 0, (int) exportWidth, h);
+    importButton.setBounds((int) (w - exportWidth - import - 8.0f), 0, (int) import, h);
 }
 } // namespace vamel

@@ -22,11 +22,11 @@ public:
         virtual void exportClicked() = 0;
     };
 
-    explicit PMPanel (Delegate* delegate);
+    explicit PMPanel(Delegate* delegate);
 
-    void setCurrentPreset (PresetStore::Preset preset);
+    void setCurrentPreset(PresetStore::Preset preset);
 
-    void buttonClicked (PMSimpleButton* button) override;
+    void buttonClicked(PMSimpleButton* button) override;
     void resized() override;
 
     PMSimpleButton& getSaveAsButton() noexcept { return saveAsButton; }
@@ -41,6 +41,6 @@ private:
     PMSimpleButton exportButton;
     Delegate* delegate;
 
-    JUCE_DECLARE_NON_COPYABLE (PMPanel)
+    JUCE_DECLARE_NON_COPYABLE(PMPanel)
 };
 } // namespace vamel

@@ -6,7 +6,7 @@
 
 namespace vamel
 {
-const void* PMResources::getData (const char* name, int& size)
+const void* PMResources::getData(const char* name, int& size)
 {
     size = 0;
     if (name == nullptr)
@@ -15,7 +15,7 @@ const void* PMResources::getData (const char* name, int& size)
     for (int i = 0; i < pmResourceEntryCount; ++i)
     {
         const auto& entry = pmResourceEntries[i];
-        if (std::strcmp (entry.name, name) == 0)
+        if (std::strcmp(entry.name, name) == 0)
         {
             size = entry.size;
             return entry.data;
@@ -24,24 +24,24 @@ const void* PMResources::getData (const char* name, int& size)
     return nullptr;
 }
 
-juce::Image PMResources::getImage (const char* name)
+juce::Image PMResources::getImage(const char* name)
 {
     int size = 0;
-    const auto* data = getData (name, size);
+    const auto* data = getData(name, size);
     if (data == nullptr || size <= 0)
         return {};
-    return juce::ImageCache::getFromMemory (data, size);
+    return juce::ImageCache::getFromMemory(data, size);
 }
 
-juce::Font PMResources::getFont (const char* name)
+juce::Font PMResources::getFont(const char* name)
 {
     int size = 0;
-    const auto* data = getData (name, size);
+    const auto* data = getData(name, size);
     if (data == nullptr || size <= 0)
         return {};
 
-    if (auto typeface = juce::Typeface::createSystemTypefaceFor (data, static_cast<size_t> (size)))
-        return juce::Font (typeface);
+    if (auto typeface = juce::Typeface::createSystemTypefaceFor(data, static_cast<size_t>(size)))
+        return juce::Font(typeface);
     return {};
 }
 } // namespace vamel

@@ -9,13 +9,13 @@ namespace vamel
 struct PMResources
 {
     // The embedded bytes, or null with size 0 when there is no such file.
-    static const void* getData (const char* name, int& size);
+    static const void* getData(const char* name, int& size);
 
     // Decoded once through JUCE's image cache; null when missing or undecodable.
-    static juce::Image getImage (const char* name);
+    static juce::Image getImage(const char* name);
 
     // A font of the embedded typeface at JUCE's default height; JUCE's default font when missing.
-    static juce::Font getFont (const char* name);
+    static juce::Font getFont(const char* name);
 
     static constexpr const char* regularFont = "pm_overpass_regular.ttf";
     static constexpr const char* semiboldFont = "pm_overpass_semibold.ttf";

@@ -2,37 +2,40 @@
 
 namespace vamel
 {
-PMRevealButton::PMRevealButton (Delegate* newDelegate, PMStyle newStyle)
-    : style (std::move (newStyle)), delegate (newDelegate)
+PMRevealButton::PMRevealButton(Delegate* newDelegate, PMStyle newStyle)
+    : style(std::move(newStyle)),
+      delegate(newDelegate)
 {
     preset.valid = false;
     preset.displayName = "Unknown";
 
     if (style.hasArrows)
     {
-        leftButton.setImages (style.leftNormal, style.leftPressed, style.leftDisabled, this, style.arrowWidth, style.arrowHeight);
-        rightButton.setImages (style.rightNormal, style.rightPressed, style.rightDisabled, this, style.arrowWidth, style.arrowHeight);
-        addAndMakeVisible (leftButton);
-        addAndMakeVisible (rightButton);
+        leftButton.setImages(style.leftNormal, style.leftPressed, style.leftDisabled, this, style.arrowWidth,
+                             style.arrowHeight);
+        rightButton.setImages(style.rightNormal, style.rightPressed, style.rightDisabled, this, style.arrowWidth,
+                              style.arrowHeight);
+        addAndMakeVisible(leftButton);
+        addAndMakeVisible(rightButton);
     }
 
-    style.font.setHeight (style.fontHeight);
+    style.font.setHeight(style.fontHeight);
 }
 
-void PMRevealButton::setPreset (PresetStore::Preset newPreset)
+void PMRevealButton::setPreset(PresetStore::Preset newPreset)
 {
-    preset = std::move (newPreset);
+    preset = std::move(newPreset);
 
     if (delegate != nullptr)
     {
         const bool previous = delegate->hasPreviousPreset();
         const bool next = delegate->hasNextPreset();
-        setArrowsEnabled (previous, next);
+        setArrowsEnabled(previous, next);
     }
     repaint();
 }
 
-void PMRevealButton::setArrowsEnabled (bool previousEnabled, bool nextEnabled)
+void PMRevealButton::setArrowsEnabled(bool previousEnabled, bool nextEnabled)
 {
     if (leftButton.enabled != previousEnabled)
     {
@@ -46,7 +49,7 @@ void PMRevealButton::setArrowsEnabled (bool previousEnabled, bool nextEnabled)
     }
 }
 
-void PMRevealButton::buttonClicked (PMSimpleButton* button)
+void PMRevealButton::buttonClicked(PMSimpleButton* button)
 {
     if (delegate == nullptr)
         return;
@@ -57,23 +60,23 @@ void PMRevealButton::buttonClicked (PMSimpleButton* button)
         delegate->selectNextPreset();
 }
 
-void PMRevealButton::mouseDown (const juce::MouseEvent&)
+void PMRevealButton::mouseDown(const juce::MouseEvent&)
 {
     pressed = true;
     repaint();
 }
 
-void PMRevealButton::mouseUp (const juce::MouseEvent& event)
+void PMRevealButton::mouseUp(const juce::MouseEvent& event)
 {
     if (! pressed)
         return;
 
     pressed = false;
 
-    const auto position = event.getEventRelativeTo (this).getPosition();
+    const auto position = event.getEventRelativeTo(this).getPosition();
     const bool inside = position.x >= 0 && position.x < getWidth() && position.y >= 0 && position.y < getHeight();
 
-    juce::Component::SafePointer<PMRevealButton> alive (this);
+    juce::Component::SafePointer<PMRevealButton> alive(this);
 
     if (inside && delegate != nullptr)
         delegate->revealPresetManager();
@@ -82,26 +85,26 @@ void PMRevealButton::mouseUp (const juce::MouseEvent& event)
         repaint();
 }
 
-void PMRevealButton::paint (juce::Graphics& g)
+void PMRevealButton::paint(juce::Graphics& g)
 {
     if (style.background.isValid())
-        g.drawImage (style.background, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+        g.drawImage(style.background, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
 
-    g.setColour (preset.valid ? style.validColour : style.invalidColour);
-    g.setFont (style.font);
+    g.setColour(preset.valid ? style.validColour : style.invalidColour);
+    g.setFont(style.font);
 
     if (pressed)
-        g.setOpacity (0.7f);
+        g.setOpacity(0.7f);
 
-    g.drawText (preset.displayName,
-                juce::Rectangle<float> ((float) textX, (float) textY, (float) getWidth(), (float) getHeight()),
-                juce::Justification (justification), true);
+    g.drawText(preset.displayName,
+               juce::Rectangle<float>((float) textX, (float) textY, (float) getWidth(), (float) getHeight()),
+               juce::Justification(justification), true);
 }
 
 void PMRevealButton::resized()
 {
     const int h = getHeight();
-    leftButton.setBounds (0, 0, h, h);
-    rightButton.setBounds (getWidth() - h, 0, h, h);
+    leftButton.setBounds(0, 0, h, h);
+    rightButton.setBounds(getWidth() - h, 0, h, h);
 }
 } // namespace vamel

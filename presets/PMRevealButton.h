@@ -24,17 +24,17 @@ public:
         virtual bool hasPreviousPreset() = 0;
     };
 
-    PMRevealButton (Delegate* delegate, PMStyle style);
+    PMRevealButton(Delegate* delegate, PMStyle style);
 
     // Shows the record's name and asks the delegate which arrows may step.
-    void setPreset (PresetStore::Preset preset);
-    void setArrowsEnabled (bool previousEnabled, bool nextEnabled);
+    void setPreset(PresetStore::Preset preset);
+    void setArrowsEnabled(bool previousEnabled, bool nextEnabled);
 
-    void buttonClicked (PMSimpleButton* button) override;
+    void buttonClicked(PMSimpleButton* button) override;
 
-    void mouseDown (const juce::MouseEvent& event) override;
-    void mouseUp (const juce::MouseEvent& event) override;
-    void paint (juce::Graphics& g) override;
+    void mouseDown(const juce::MouseEvent& event) override;
+    void mouseUp(const juce::MouseEvent& event) override;
+    void paint(juce::Graphics& g) override;
     void resized() override;
 
     const PresetStore::Preset& getPreset() const noexcept { return preset; }
@@ -54,6 +54,6 @@ private:
     int textX = 0;
     int textY = 0;
 
-    JUCE_DECLARE_NON_COPYABLE (PMRevealButton)
+    JUCE_DECLARE_NON_COPYABLE(PMRevealButton)
 };
 } // namespace vamel

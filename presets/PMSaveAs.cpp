@@ -4,46 +4,48 @@
 
 namespace vamel
 {
-PMSaveAs::PMSaveAs (Delegate* formDelegate) : delegate (formDelegate)
+PMSaveAs::PMSaveAs(Delegate* formDelegate) : delegate(formDelegate)
 {
-    caption = PMResources::getImage ("pm_form_caption.png");
+    caption = PMResources::getImage("pm_form_caption.png");
 
-    const auto cancel = PMResources::getImage ("pm_cancel_default.png");
-    cancelButton.setImages (cancel, PMResources::getImage ("pm_cancel_mousedown.png"), cancel, this, 48.0f, 24.0f);
-    saveButton.setImages (PMResources::getImage ("pm_form_save_default.png"), PMResources::getImage ("pm_form_save_mousedown.png"),
-                          PMResources::getImage ("pm_form_save_disabled.png"), this, 56.0f, 24.0f);
-    const auto replace = PMResources::getImage ("pm_form_replace_default.png");
-    replaceButton.setImages (replace, PMResources::getImage ("pm_form_replace_mousedown.png"), replace, this, 56.0f, 24.0f);
+    const auto cancel = PMResources::getImage("pm_cancel_default.png");
+    cancelButton.setImages(cancel, PMResources::getImage("pm_cancel_mousedown.png"), cancel, this, 48.0f, 24.0f);
+    saveButton.setImages(PMResources::getImage("pm_form_save_default.png"),
+                         PMResources::getImage("pm_form_save_mousedown.png"),
+                         PMResources::getImage("pm_form_save_disabled.png"), this, 56.0f, 24.0f);
+    const auto replace = PMResources::getImage("pm_form_replace_default.png");
+    replaceButton.setImages(replace, PMResources::getImage("pm_form_replace_mousedown.png"), replace, this, 56.0f,
+                            24.0f);
 
-    addAndMakeVisible (cancelButton);
-    addAndMakeVisible (saveButton);
-    addAndMakeVisible (replaceButton);
-    addAndMakeVisible (nameField);
+    addAndMakeVisible(cancelButton);
+    addAndMakeVisible(saveButton);
+    addAndMakeVisible(replaceButton);
+    addAndMakeVisible(nameField);
 
-    nameField.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
-    nameField.setColour (juce::TextEditor::textColourId, juce::Colour (0xff3d3d3d));
-    nameField.setColour (juce::TextEditor::outlineColourId, juce::Colour (0x00000000));
-    nameField.setColour (juce::TextEditor::shadowColourId, juce::Colour (0x00000000));
-    nameField.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0x00000000));
-    nameField.setColour (juce::TextEditor::highlightColourId, juce::Colour (0xff3d3d3d));
-    nameField.setColour (juce::TextEditor::highlightedTextColourId, juce::Colour (0xffeeeeee));
-    nameField.setColour (juce::CaretComponent::caretColourId, juce::Colour (0xff3d3d3d));
-    nameField.setFont (PMResources::getFont (PMResources::regularFont).withHeight (18.0f));
+    nameField.setColour(juce::TextEditor::backgroundColourId, juce::Colour(0x00000000));
+    nameField.setColour(juce::TextEditor::textColourId, juce::Colour(0xff3d3d3d));
+    nameField.setColour(juce::TextEditor::outlineColourId, juce::Colour(0x00000000));
+    nameField.setColour(juce::TextEditor::shadowColourId, juce::Colour(0x00000000));
+    nameField.setColour(juce::TextEditor::focusedOutlineColourId, juce::Colour(0x00000000));
+    nameField.setColour(juce::TextEditor::highlightColourId, juce::Colour(0xff3d3d3d));
+    nameField.setColour(juce::TextEditor::highlightedTextColourId, juce::Colour(0xffeeeeee));
+    nameField.setColour(juce::CaretComponent::caretColourId, juce::Colour(0xff3d3d3d));
+    nameField.setFont(PMResources::getFont(PMResources::regularFont).withHeight(18.0f));
 
-    nameField.addListener (this);
+    nameField.addListener(this);
 }
 
 PMSaveAs::~PMSaveAs()
 {
-    nameField.removeListener (this);
+    nameField.removeListener(this);
 }
 
-void PMSaveAs::show (int newBank, PresetStore::Preset newPreset, std::unique_ptr<juce::MemoryBlock> newState)
+void PMSaveAs::show(int newBank, PresetStore::Preset newPreset, std::unique_ptr<juce::MemoryBlock> newState)
 {
-    preset = std::move (newPreset);
-    state = std::move (newState);
+    preset = std::move(newPreset);
+    state = std::move(newState);
     bank = newBank;
-    nameField.setText (preset.displayName, true);
+    nameField.setText(preset.displayName, true);
     updateButtons();
 }
 
@@ -52,22 +54,22 @@ void PMSaveAs::updateButtons()
     const bool wasEnabled = saveButton.enabled;
     const auto name = nameField.getText();
 
-    if (name.length() < 2 || ! PresetStore::isAcceptablePresetName (name))
+    if (name.length() < 2 || ! PresetStore::isAcceptablePresetName(name))
     {
-        saveButton.setVisible (true);
+        saveButton.setVisible(true);
         saveButton.enabled = false;
-        replaceButton.setVisible (false);
+        replaceButton.setVisible(false);
     }
-    else if (delegate != nullptr && delegate->presetNameExists (bank, name))
+    else if (delegate != nullptr && delegate->presetNameExists(bank, name))
     {
-        replaceButton.setVisible (true);
-        saveButton.setVisible (false);
+        replaceButton.setVisible(true);
+        saveButton.setVisible(false);
         saveButton.enabled = false;
     }
     else
     {
-        replaceButton.setVisible (false);
-        saveButton.setVisible (true);
+        replaceButton.setVisible(false);
+        saveButton.setVisible(true);
         saveButton.enabled = true;
     }
 
@@ -75,14 +77,14 @@ void PMSaveAs::updateButtons()
         saveButton.repaint();
 }
 
-void PMSaveAs::buttonClicked (PMSimpleButton* button)
+void PMSaveAs::buttonClicked(PMSimpleButton* button)
 {
     if (button == &saveButton || button == &replaceButton)
     {
         // Taken out first, so a form shown again during the call keeps its new payload.
-        const auto held = std::move (state);
+        const auto held = std::move(state);
         if (delegate != nullptr)
-            delegate->savePresetAs (bank, nameField.getText(), held.get());
+            delegate->savePresetAs(bank, nameField.getText(), held.get());
     }
     else if (button == &cancelButton)
     {
@@ -92,38 +94,38 @@ void PMSaveAs::buttonClicked (PMSimpleButton* button)
     }
 }
 
-void PMSaveAs::textEditorTextChanged (juce::TextEditor&)
+void PMSaveAs::textEditorTextChanged(juce::TextEditor&)
 {
     updateButtons();
 }
 
-void PMSaveAs::textEditorReturnKeyPressed (juce::TextEditor&)
+void PMSaveAs::textEditorReturnKeyPressed(juce::TextEditor&)
 {
     if (saveButton.isVisible() && saveButton.enabled)
-        buttonClicked (&saveButton);
+        buttonClicked(&saveButton);
 }
 
-void PMSaveAs::textEditorEscapeKeyPressed (juce::TextEditor&)
+void PMSaveAs::textEditorEscapeKeyPressed(juce::TextEditor&)
 {
-    buttonClicked (&cancelButton);
+    buttonClicked(&cancelButton);
 }
 
-void PMSaveAs::paint (juce::Graphics& g)
+void PMSaveAs::paint(juce::Graphics& g)
 {
     const double w = getWidth(), h = getHeight();
     const auto x1 = (float) (w * 0.5 - 100.0);
     const auto y1 = (float) (h * 0.5 - 9.6);
 
-    g.fillAll (juce::Colour (0xaa000000));
+    g.fillAll(juce::Colour(0xaa000000));
 
-    g.setColour (juce::Colour (0xff333333));
-    g.fillRoundedRectangle ((float) (w * 0.5 - 107.0), (float) (h * 0.5 - 28.0), 214.0f, 78.0f, 4.0f);
+    g.setColour(juce::Colour(0xff333333));
+    g.fillRoundedRectangle((float) (w * 0.5 - 107.0), (float) (h * 0.5 - 28.0), 214.0f, 78.0f, 4.0f);
 
-    g.setColour (juce::Colour (0xffeeeeee));
-    g.fillRoundedRectangle (x1, y1, 200.0f, 24.0f, 4.0f);
+    g.setColour(juce::Colour(0xffeeeeee));
+    g.fillRoundedRectangle(x1, y1, 200.0f, 24.0f, 4.0f);
 
     if (caption.isValid())
-        g.drawImage (caption, { x1, y1 - 11.0f, 53.0f, 7.0f }, juce::RectanglePlacement::stretchToFit);
+        g.drawImage(caption, { x1, y1 - 11.0f, 53.0f, 7.0f }, juce::RectanglePlacement::stretchToFit);
 }
 
 void PMSaveAs::resized()
@@ -133,9 +135,9 @@ void PMSaveAs::resized()
     const auto y1 = (float) (h * 0.5 - 9.6);
     const int b = (int) ((y1 + 24.0f) + 5.0f);
 
-    saveButton.setBounds ((int) (x1 + 200.0f - 56.0f), b, 56, 24);
-    replaceButton.setBounds ((int) (x1 + 200.0f - 56.0f), b, 56, 24);
-    cancelButton.setBounds ((int) (x1 + 200.0f - 48.0f - 56.0f - 8.0f), b, 48, 24);
-    nameField.setBounds (juce::roundToInt (x1), juce::roundToInt (y1), 200, 24);
+    saveButton.setBounds((int) (x1 + 200.0f - 56.0f), b, 56, 24);
+    replaceButton.setBounds((int) (x1 + 200.0f - 56.0f), b, 56, 24);
+    cancelButton.setBounds((int) (x1 + 200.0f - 48.0f - 56.0f - 8.0f), b, 48, 24);
+    nameField.setBounds(juce::roundToInt(x1), juce::roundToInt(y1), 200, 24);
 }
 } // namespace vamel

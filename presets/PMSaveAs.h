@@ -19,17 +19,17 @@ public:
     {
     public:
         virtual ~Delegate() = default;
-        virtual bool presetNameExists (int bank, const juce::String& name) = 0;
+        virtual bool presetNameExists(int bank, const juce::String& name) = 0;
         virtual void closeSaveAs() = 0;
         // state is lent for the call and may be null.
-        virtual void savePresetAs (int bank, const juce::String& name, juce::MemoryBlock* state) = 0;
+        virtual void savePresetAs(int bank, const juce::String& name, juce::MemoryBlock* state) = 0;
     };
 
-    explicit PMSaveAs (Delegate* delegate);
+    explicit PMSaveAs(Delegate* delegate);
     ~PMSaveAs() override;
 
     // Takes the payload to save; the field starts with the record's name.
-    void show (int bank, PresetStore::Preset preset, std::unique_ptr<juce::MemoryBlock> state);
+    void show(int bank, PresetStore::Preset preset, std::unique_ptr<juce::MemoryBlock> state);
 
     // Names shorter than two characters, and names the store cannot save, leave save disabled.
     void updateButtons();
@@ -38,12 +38,12 @@ public:
     void releaseState() { state.reset(); }
     juce::MemoryBlock* getState() const noexcept { return state.get(); }
 
-    void buttonClicked (PMSimpleButton* button) override;
-    void textEditorTextChanged (juce::TextEditor&) override;
-    void textEditorReturnKeyPressed (juce::TextEditor&) override;
-    void textEditorEscapeKeyPressed (juce::TextEditor&) override;
+    void buttonClicked(PMSimpleButton* button) override;
+    void textEditorTextChanged(juce::TextEditor&) override;
+    void textEditorReturnKeyPressed(juce::TextEditor&) override;
+    void textEditorEscapeKeyPressed(juce::TextEditor&) override;
 
-    void paint (juce::Graphics& g) override;
+    void paint(juce::Graphics& g) override;
     void resized() override;
 
     int getBank() const noexcept { return bank; }
@@ -64,6 +64,6 @@ private:
     PMSimpleButton replaceButton;
     int bank = 0;
 
-    JUCE_DECLARE_NON_COPYABLE (PMSaveAs)
+    JUCE_DECLARE_NON_COPYABLE(PMSaveAs)
 };
 } // namespace vamel

@@ -10,9 +10,9 @@ namespace vamel
 class ScrollerLookAndFeel : public juce::LookAndFeel_V4
 {
 public:
-    void drawScrollbar (juce::Graphics& g, juce::ScrollBar& bar, int x, int y, int width, int height,
-                        bool isScrollbarVertical, int thumbStartPosition, int thumbSize,
-                        bool isMouseOver, bool isMouseDown) override;
+    void drawScrollbar(juce::Graphics& g, juce::ScrollBar& bar, int x, int y, int width, int height,
+                       bool isScrollbarVertical, int thumbStartPosition, int thumbSize, bool isMouseOver,
+                       bool isMouseDown) override;
 };
 
 // The scroll view around a PMList, with a thin vertical bar. The list is not owned.
@@ -23,11 +23,11 @@ public:
     ~PMScrollableList() override;
 
     // Called once, before the first layout.
-    void setList (PMList* list);
+    void setList(PMList* list);
 
     // Sizes the list to its rows (never shorter than the visible height - 5) and either keeps
     // the vertical scroll position or goes back to the top.
-    void updateListBounds (bool restorePosition);
+    void updateListBounds(bool restorePosition);
 
     void resized() override;
 
@@ -37,6 +37,6 @@ private:
     ScrollerLookAndFeel scrollerLookAndFeel;
     PMList* list = nullptr;
 
-    JUCE_DECLARE_NON_COPYABLE (PMScrollableList)
+    JUCE_DECLARE_NON_COPYABLE(PMScrollableList)
 };
 } // namespace vamel

@@ -2,18 +2,18 @@
 
 namespace vamel
 {
-void PMSimpleButton::setImages (juce::Image normal, juce::Image pressedImg, juce::Image disabled,
-                                Delegate* newDelegate, float width, float height)
+void PMSimpleButton::setImages(juce::Image normal, juce::Image pressedImg, juce::Image disabled, Delegate* newDelegate,
+                               float width, float height)
 {
-    normalImage = std::move (normal);
-    pressedImage = std::move (pressedImg);
-    disabledImage = std::move (disabled);
+    normalImage = std::move(normal);
+    pressedImage = std::move(pressedImg);
+    disabledImage = std::move(disabled);
     delegate = newDelegate;
     drawnWidth = width;
     drawnHeight = height;
 }
 
-void PMSimpleButton::mouseDown (const juce::MouseEvent&)
+void PMSimpleButton::mouseDown(const juce::MouseEvent&)
 {
     if (! enabled)
         return;
@@ -22,34 +22,34 @@ void PMSimpleButton::mouseDown (const juce::MouseEvent&)
     repaint();
 }
 
-void PMSimpleButton::mouseUp (const juce::MouseEvent& event)
+void PMSimpleButton::mouseUp(const juce::MouseEvent& event)
 {
     if (! enabled || ! pressed)
         return;
 
     pressed = false;
 
-    const auto position = event.getEventRelativeTo (this).getPosition();
+    const auto position = event.getEventRelativeTo(this).getPosition();
     const bool inside = position.x >= 0 && position.x < getWidth() && position.y >= 0 && position.y < getHeight();
 
     // The delegate may take the button's owner apart while it handles the click.
-    juce::Component::SafePointer<PMSimpleButton> alive (this);
+    juce::Component::SafePointer<PMSimpleButton> alive(this);
 
     if (inside && delegate != nullptr)
-        delegate->buttonClicked (this);
+        delegate->buttonClicked(this);
 
     if (alive != nullptr)
         repaint();
 }
 
-void PMSimpleButton::paint (juce::Graphics& g)
+void PMSimpleButton::paint(juce::Graphics& g)
 {
     if (! normalImage.isValid())
     {
-        g.fillAll (juce::Colour (0xff000000));
-        g.setColour (juce::Colour (enabled ? 0xffffffff : 0xff808080));
-        g.setFont (14.0f);
-        g.drawText (text, 0, 0, getWidth(), getHeight(), juce::Justification::centred, true);
+        g.fillAll(juce::Colour(0xff000000));
+        g.setColour(juce::Colour(enabled ? 0xffffffff : 0xff808080));
+        g.setFont(14.0f);
+        g.drawText(text, 0, 0, getWidth(), getHeight(), juce::Justification::centred, true);
         return;
     }
 
@@ -60,6 +60,6 @@ void PMSimpleButton::paint (juce::Graphics& g)
 
     const auto& image = ! enabled ? disabledImage : (pressed ? pressedImage : normalImage);
     if (image.isValid())
-        g.drawImage (image, target, juce::RectanglePlacement::stretchToFit);
+        g.drawImage(image, target, juce::RectanglePlacement::stretchToFit);
 }
 } // namespace vamel

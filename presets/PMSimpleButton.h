@@ -14,18 +14,18 @@ public:
     {
     public:
         virtual ~Delegate() = default;
-        virtual void buttonClicked (PMSimpleButton* button) = 0;
+        virtual void buttonClicked(PMSimpleButton* button) = 0;
     };
 
     PMSimpleButton() = default;
 
     // A drawn size of 0 in either direction stretches the image over the whole button.
-    void setImages (juce::Image normal, juce::Image pressedImage, juce::Image disabled,
-                    Delegate* delegate, float drawnWidth, float drawnHeight);
+    void setImages(juce::Image normal, juce::Image pressedImage, juce::Image disabled, Delegate* delegate,
+                   float drawnWidth, float drawnHeight);
 
-    void mouseDown (const juce::MouseEvent& event) override;
-    void mouseUp (const juce::MouseEvent& event) override;
-    void paint (juce::Graphics& g) override;
+    void mouseDown(const juce::MouseEvent& event) override;
+    void mouseUp(const juce::MouseEvent& event) override;
+    void paint(juce::Graphics& g) override;
 
     bool isPressed() const noexcept { return pressed; }
     float getDrawnWidth() const noexcept { return drawnWidth; }
@@ -47,6 +47,6 @@ private:
     Delegate* delegate = nullptr;
     bool pressed = false;
 
-    JUCE_DECLARE_NON_COPYABLE (PMSimpleButton)
+    JUCE_DECLARE_NON_COPYABLE(PMSimpleButton)
 };
 } // namespace vamel

@@ -8,20 +8,27 @@ namespace vamel
 // images of the two arrow buttons. Copies share the reference-counted font and images.
 struct PMStyle
 {
-    PMStyle (const juce::Font& font, float fontHeight, const juce::Image& background,
-             juce::Colour validColour, juce::Colour invalidColour,
-             const juce::Image& leftNormal, const juce::Image& leftPressed, const juce::Image& leftDisabled,
-             const juce::Image& rightNormal, const juce::Image& rightPressed, const juce::Image& rightDisabled,
-             float arrowWidth, float arrowHeight)
-        : font (font), fontHeight (fontHeight), background (background),
-          validColour (validColour), invalidColour (invalidColour),
-          leftNormal (leftNormal), leftPressed (leftPressed), leftDisabled (leftDisabled),
-          rightNormal (rightNormal), rightPressed (rightPressed), rightDisabled (rightDisabled),
-          arrowWidth (arrowWidth), arrowHeight (arrowHeight)
+    PMStyle(const juce::Font& font, float fontHeight, const juce::Image& background, juce::Colour validColour,
+            juce::Colour invalidColour, const juce::Image& leftNormal, const juce::Image& leftPressed,
+            const juce::Image& leftDisabled, const juce::Image& rightNormal, const juce::Image& rightPressed,
+            const juce::Image& rightDisabled, float arrowWidth, float arrowHeight)
+        : font(font),
+          fontHeight(fontHeight),
+          background(background),
+          validColour(validColour),
+          invalidColour(invalidColour),
+          leftNormal(leftNormal),
+          leftPressed(leftPressed),
+          leftDisabled(leftDisabled),
+          rightNormal(rightNormal),
+          rightPressed(rightPressed),
+          rightDisabled(rightDisabled),
+          arrowWidth(arrowWidth),
+          arrowHeight(arrowHeight)
     {
     }
 
-    PMStyle (const PMStyle&) = default;
+    PMStyle(const PMStyle&) = default;
     ~PMStyle() = default;
 
     juce::Font font;

@@ -8,6 +8,6 @@ namespace vamel
 class PMTextInput : public juce::TextEditor
 {
 public:
-    PMTextInput() : juce::TextEditor (juce::String(), 0) {}
+    PMTextInput() : juce::TextEditor(juce::String(), 0) {}
 };
 } // namespace vamel

@@ -13,7 +13,7 @@ public:
     public:
         virtual ~Delegate() = default;
         // source is the sender, for the sender's own use; message is NUL-terminated UTF-8.
-        virtual void presetChanged (void* source, const char* message) = 0;
+        virtual void presetChanged(void* source, const char* message) = 0;
     };
 };
 } // namespace vamel

@@ -33,7 +33,8 @@ bool writeWholeFile(const juce::File& file, const juce::MemoryBlock& data)
 } // namespace
 
 PresetFolders::PresetFolders(const juce::String& productNameToUse, const juce::String& appGroupIdToUse)
-    : appGroupId(appGroupIdToUse), productName(productNameToUse)
+    : appGroupId(appGroupIdToUse),
+      productName(productNameToUse)
 {
     computeFolders();
 }
@@ -164,13 +165,15 @@ juce::Array<juce::File> listSortedDirectory(const juce::File& folder, int whatTo
             result.add(file);
     }
 
-    std::sort(result.begin(), result.end(), [](const juce::File& a, const juce::File& b) {
-        const auto& pathA = a.getFullPathName();
-        const auto& pathB = b.getFullPathName();
-        if (const auto order = pathA.compareIgnoreCase(pathB); order != 0)
-            return order < 0;
-        return pathA.compare(pathB) < 0;
-    });
+    std::sort(result.begin(), result.end(),
+              [](const juce::File& a, const juce::File& b)
+              {
+                  const auto& pathA = a.getFullPathName();
+                  const auto& pathB = b.getFullPathName();
+                  if (const auto order = pathA.compareIgnoreCase(pathB); order != 0)
+                      return order < 0;
+                  return pathA.compare(pathB) < 0;
+              });
     return result;
 }
 } // namespace vamel

@@ -6,7 +6,7 @@ namespace vamel
 {
 namespace
 {
-juce::Component* hostOf (PresetManagerController::PresetDataProvider* provider)
+juce::Component* hostOf(PresetManagerController::PresetDataProvider* provider)
 {
     return provider != nullptr ? provider->getHostComponent() : nullptr;
 }
@@ -15,12 +15,12 @@ juce::Component* hostOf (PresetManagerController::PresetDataProvider* provider)
 constexpr size_t maxBase64Length = (size_t) (PresetFolders::maxFileSize / 3 + 1) * 4;
 } // namespace
 
-PresetManagerController::PresetManagerController (PresetStore* presetStore, PresetDataProvider* dataProvider, PMStyle style,
-                                                  std::unique_ptr<platform::FileDialogs> dialogs)
-    : provider (dataProvider),
-      store (presetStore),
-      view (presetStore, hostOf (dataProvider), this, std::move (style)),
-      fileDialogs (dialogs != nullptr ? std::move (dialogs) : std::make_unique<platform::NativeFileDialogs>())
+PresetManagerController::PresetManagerController(PresetStore* presetStore, PresetDataProvider* dataProvider,
+                                                 PMStyle style, std::unique_ptr<platform::FileDialogs> dialogs)
+    : provider(dataProvider),
+      store(presetStore),
+      view(presetStore, hostOf(dataProvider), this, std::move(style)),
+      fileDialogs(dialogs != nullptr ? std::move(dialogs) : std::make_unique<platform::NativeFileDialogs>())
 {
 }
 
@@ -32,17 +32,17 @@ PresetManagerController::~PresetManagerController()
 
 void PresetManagerController::refresh()
 {
-    view.showBank (store->getCurrent().bankIndex);
+    view.showBank(store->getCurrent().bankIndex);
 }
 
 //==============================================================================
-bool PresetManagerController::loadPreset (int bank, int index)
+bool PresetManagerController::loadPreset(int bank, int index)
 {
-    const auto payload = store->loadPresetData (bank, index);
+    const auto payload = store->loadPresetData(bank, index);
     if (payload == nullptr || provider == nullptr)
         return false;
 
-    provider->setPresetState (payload->getData(), (int) payload->getSize());
+    provider->setPresetState(payload->getData(), (int) payload->getSize());
     return true;
 }
 
@@ -54,42 +54,42 @@ std::unique_ptr<juce::MemoryBlock> PresetManagerController::getPresetState()
 //==============================================================================
 void PresetManagerController::importPreset()
 {
-    juce::WeakReference<PresetManagerController> self (this);
-    fileDialogs->chooseFile (platform::FileDialogs::Purpose::importPreset, store->getExtension(),
-                             [self] (const juce::File& file)
-                             {
-                                 if (auto* controller = self.get())
-                                     controller->importFile (file);
-                             });
+    juce::WeakReference<PresetManagerController> self(this);
+    fileDialogs->chooseFile(platform::FileDialogs::Purpose::importPreset, store->getExtension(),
+                            [self](const juce::File& file)
+                            {
+                                if (auto* controller = self.get())
+                                    controller->importFile(file);
+                            });
 }
 
-void PresetManagerController::importFile (const juce::File& file)
+void PresetManagerController::importFile(const juce::File& file)
 {
     if (file == juce::File() || provider == nullptr)
         return;
 
     // The file's name becomes the shown name and later the save-as form's suggestion; a name
     // that could not stay inside a bank is refused with the file.
-    if (! PresetStore::isAcceptablePresetName (presetDisplayName (file.getFileName(), true)))
+    if (! PresetStore::isAcceptablePresetName(presetDisplayName(file.getFileName(), true)))
         return;
 
     // Read whole, with the store's size limit.
-    auto bytes = store->getFolders().readFile (file.getFullPathName());
+    auto bytes = store->getFolders().readFile(file.getFullPathName());
     if (bytes == nullptr)
         return;
 
-    const auto payload = store->validatePresetData (bytes->getData(), (std::int32_t) bytes->getSize());
+    const auto payload = store->validatePresetData(bytes->getData(), (std::int32_t) bytes->getSize());
     bytes.reset();
     if (payload == nullptr)
         return;
 
-    applyImported (*payload, file.getFileName());
+    applyImported(*payload, file.getFileName());
 }
 
-void PresetManagerController::applyImported (const juce::MemoryBlock& payload, const juce::String& name)
+void PresetManagerController::applyImported(const juce::MemoryBlock& payload, const juce::String& name)
 {
-    provider->setPresetState (payload.getData(), (int) payload.getSize());
-    store->setUnsavedName (name);
+    provider->setPresetState(payload.getData(), (int) payload.getSize());
+    store->setUnsavedName(name);
     view.refreshCurrentPreset();
 }
 
@@ -100,29 +100,29 @@ void PresetManagerController::exportPreset()
     if (state == nullptr)
         return;
 
-    store->addPresetHeader (*state);
+    store->addPresetHeader(*state);
 
     // Held by the dialog's callback, so it goes when the dialog answers or is dismissed.
-    std::shared_ptr<const juce::MemoryBlock> presetFile (std::move (state));
-    juce::WeakReference<PresetManagerController> self (this);
-    fileDialogs->chooseFile (platform::FileDialogs::Purpose::exportPreset, store->getExtension(),
-                             [self, presetFile] (const juce::File& file)
-                             {
-                                 if (auto* controller = self.get())
-                                     controller->exportToFile (file, *presetFile);
-                             });
+    std::shared_ptr<const juce::MemoryBlock> presetFile(std::move(state));
+    juce::WeakReference<PresetManagerController> self(this);
+    fileDialogs->chooseFile(platform::FileDialogs::Purpose::exportPreset, store->getExtension(),
+                            [self, presetFile](const juce::File& file)
+                            {
+                                if (auto* controller = self.get())
+                                    controller->exportToFile(file, *presetFile);
+                            });
 }
 
-void PresetManagerController::exportToFile (const juce::File& file, const juce::MemoryBlock& presetFile)
+void PresetManagerController::exportToFile(const juce::File& file, const juce::MemoryBlock& presetFile)
 {
     if (file == juce::File() || file.isDirectory())
         return;
 
     // Written beside the target first, which then replaces it: a failed write keeps the old file.
-    juce::TemporaryFile temporary (file);
+    juce::TemporaryFile temporary(file);
     {
-        juce::FileOutputStream out (temporary.getFile(), 16384);
-        if (! out.openedOk() || ! out.write (presetFile.getData(), presetFile.getSize()))
+        juce::FileOutputStream out(temporary.getFile(), 16384);
+        if (! out.openedOk() || ! out.write(presetFile.getData(), presetFile.getSize()))
             return;
         out.flush();
         if (out.getStatus().failed())
@@ -132,36 +132,36 @@ void PresetManagerController::exportToFile (const juce::File& file, const juce::
 }
 
 //==============================================================================
-void PresetManagerController::deletePreset (int bank, int index)
+void PresetManagerController::deletePreset(int bank, int index)
 {
-    if (store->deletePreset (bank, index))
-        view.showBank (bank);
+    if (store->deletePreset(bank, index))
+        view.showBank(bank);
 }
 
 //==============================================================================
-void PresetManagerController::presetChanged (void*, const char* message)
+void PresetManagerController::presetChanged(void*, const char* message)
 {
     if (message == nullptr)
         return;
 
-    if (std::strcmp (message, "r") == 0)
+    if (std::strcmp(message, "r") == 0)
     {
-        store->scanBank (store->getBanks().size() - 1);
-        view.showBank (store->getBanks().size() - 1);
+        store->scanBank(store->getBanks().size() - 1);
+        view.showBank(store->getBanks().size() - 1);
         return;
     }
 
-    if (provider == nullptr || std::strlen (message) > maxBase64Length)
+    if (provider == nullptr || std::strlen(message) > maxBase64Length)
         return;
 
-    juce::MemoryOutputStream decoded (256);
-    if (! juce::Base64::convertFromBase64 (decoded, juce::String::fromUTF8 (message)))
+    juce::MemoryOutputStream decoded(256);
+    if (! juce::Base64::convertFromBase64(decoded, juce::String::fromUTF8(message)))
         return;
 
-    const auto payload = store->validatePresetData (decoded.getData(), (std::int32_t) decoded.getDataSize());
+    const auto payload = store->validatePresetData(decoded.getData(), (std::int32_t) decoded.getDataSize());
     if (payload == nullptr)
         return;
 
-    applyImported (*payload, "** Imported **");
+    applyImported(*payload, "** Imported **");
 }
 } // namespace vamel

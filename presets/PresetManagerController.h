@@ -27,7 +27,7 @@ public:
         // A new block with the plug-in's state in its preset form.
         virtual std::unique_ptr<juce::MemoryBlock> getPresetState() = 0;
         // Applies preset state to the plug-in.
-        virtual void setPresetState (const void* data, int size) = 0;
+        virtual void setPresetState(const void* data, int size) = 0;
         // The component over which the preset manager opens.
         virtual juce::Component* getHostComponent() = 0;
         virtual juce::Component* getEditorComponent() = 0;
@@ -35,36 +35,36 @@ public:
 
     // store and provider must not be null and outlive the controller. Without fileDialogs the
     // system's own dialogs are used.
-    PresetManagerController (PresetStore* store, PresetDataProvider* provider, PMStyle style,
-                             std::unique_ptr<platform::FileDialogs> fileDialogs = nullptr);
+    PresetManagerController(PresetStore* store, PresetDataProvider* provider, PMStyle style,
+                            std::unique_ptr<platform::FileDialogs> fileDialogs = nullptr);
     ~PresetManagerController() override;
 
     // Shows the bank of the store's current preset again (after every change of the plug-in's state).
     void refresh();
 
     // PresetManagerView::Delegate
-    bool loadPreset (int bank, int index) override;
+    bool loadPreset(int bank, int index) override;
     std::unique_ptr<juce::MemoryBlock> getPresetState() override;
     void importPreset() override;
     void exportPreset() override;
-    void deletePreset (int bank, int index) override;
+    void deletePreset(int bank, int index) override;
 
     // PresetChangeObserver::Delegate
-    void presetChanged (void* source, const char* message) override;
+    void presetChanged(void* source, const char* message) override;
 
     PresetManagerView& getView() noexcept { return view; }
 
 private:
-    void importFile (const juce::File& file);
-    void exportToFile (const juce::File& file, const juce::MemoryBlock& presetFile);
-    void applyImported (const juce::MemoryBlock& payload, const juce::String& name);
+    void importFile(const juce::File& file);
+    void exportToFile(const juce::File& file, const juce::MemoryBlock& presetFile);
+    void applyImported(const juce::MemoryBlock& payload, const juce::String& name);
 
     PresetDataProvider* provider;
     PresetStore* store;
     PresetManagerView view;
     std::unique_ptr<platform::FileDialogs> fileDialogs;
 
-    JUCE_DECLARE_WEAK_REFERENCEABLE (PresetManagerController)
-    JUCE_DECLARE_NON_COPYABLE (PresetManagerController)
+    JUCE_DECLARE_WEAK_REFERENCEABLE(PresetManagerController)
+    JUCE_DECLARE_NON_COPYABLE(PresetManagerController)
 };
 } // namespace vamel

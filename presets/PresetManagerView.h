@@ -41,38 +41,38 @@ public:
     public:
         virtual ~Delegate() = default;
         // Loads that stored preset into the plug-in; leaves the store's current preset alone.
-        virtual bool loadPreset (int bank, int index) = 0;
+        virtual bool loadPreset(int bank, int index) = 0;
         // The plug-in's state in its preset form.
         virtual std::unique_ptr<juce::MemoryBlock> getPresetState() = 0;
         virtual void importPreset() = 0;
         virtual void exportPreset() = 0;
-        virtual void deletePreset (int bank, int index) = 0;
+        virtual void deletePreset(int bank, int index) = 0;
     };
 
     // The backdrop that dims the host while the manager is open; a press on it closes the manager.
     class Background : public juce::Component
     {
     public:
-        explicit Background (BackgroundPlateDelegate* delegate) : delegate (delegate) {}
+        explicit Background(BackgroundPlateDelegate* delegate) : delegate(delegate) {}
 
-        void mouseDown (const juce::MouseEvent&) override;
-        void paint (juce::Graphics& g) override;
+        void mouseDown(const juce::MouseEvent&) override;
+        void paint(juce::Graphics& g) override;
 
     private:
         BackgroundPlateDelegate* delegate;
 
-        JUCE_DECLARE_NON_COPYABLE (Background)
+        JUCE_DECLARE_NON_COPYABLE(Background)
     };
 
     // store must not be null; store and host outlive the view.
-    PresetManagerView (PresetStore* store, juce::Component* host, Delegate* delegate, PMStyle style);
+    PresetManagerView(PresetStore* store, juce::Component* host, Delegate* delegate, PMStyle style);
     ~PresetManagerView() override;
 
     // Fills the preset list with the bank's presets, the current one selected.
-    void showBank (int bank);
+    void showBank(int bank);
     // Shows the store's current preset on the bar and the panel, with no preset row selected.
     void refreshCurrentPreset();
-    void setCurrentPreset (PresetStore::Preset preset);
+    void setCurrentPreset(PresetStore::Preset preset);
 
     // PMRevealButton::Delegate
     void revealPresetManager() override;
@@ -85,8 +85,8 @@ public:
     void backgroundPlateClicked() override;
 
     // PMList::Delegate
-    void listItemSelected (int listId, int index) override;
-    void listItemDeleteClicked (int listId, int index) override;
+    void listItemSelected(int listId, int index) override;
+    void listItemDeleteClicked(int listId, int index) override;
 
     // PMPanel::Delegate
     void saveAsClicked() override;
@@ -95,14 +95,14 @@ public:
     void exportClicked() override;
 
     // PMSaveAs::Delegate
-    bool presetNameExists (int bank, const juce::String& name) override;
+    bool presetNameExists(int bank, const juce::String& name) override;
     void closeSaveAs() override;
-    void savePresetAs (int bank, const juce::String& name, juce::MemoryBlock* state) override;
+    void savePresetAs(int bank, const juce::String& name, juce::MemoryBlock* state) override;
 
     // PMModalDialogue::Delegate
-    void dialogueConfirmed (int result, int bank, int index) override;
+    void dialogueConfirmed(int result, int bank, int index) override;
 
-    void paint (juce::Graphics& g) override;
+    void paint(juce::Graphics& g) override;
     void resized() override;
 
     // The editor adds the bar to its own content.
@@ -118,7 +118,7 @@ public:
     int getShownBank() const noexcept { return shownBank; }
 
 private:
-    void step (PresetStore::Preset record);
+    void step(PresetStore::Preset record);
 
     PMModalDialogue dialogue;
     PMSaveAs saveAs;
@@ -137,6 +137,6 @@ private:
     juce::Image frameTop, frameLeft, frameRight, frameBottom;
     juce::Image frameTopLeft, frameTopRight, frameBottomLeft, frameBottomRight, frameCentre;
 
-    JUCE_DECLARE_NON_COPYABLE (PresetManagerView)
+    JUCE_DECLARE_NON_COPYABLE(PresetManagerView)
 };
 } // namespace vamel

@@ -146,8 +146,8 @@ juce::String PresetStore::getPresetName(std::int32_t bankIndex, std::int32_t pre
 
 bool PresetStore::isValidIndex(std::int32_t bankIndex, std::int32_t presetIndex) const
 {
-    return juce::isPositiveAndBelow(bankIndex, banks.size())
-           && juce::isPositiveAndBelow(presetIndex, banks.getReference(bankIndex).presets.size());
+    return juce::isPositiveAndBelow(bankIndex, banks.size()) &&
+           juce::isPositiveAndBelow(presetIndex, banks.getReference(bankIndex).presets.size());
 }
 
 std::int32_t PresetStore::presetCount(std::int32_t bankIndex) const

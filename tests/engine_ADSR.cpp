@@ -21,8 +21,13 @@ struct Snapshot
     double value, target, attackRate, decayRate, releaseRate, releaseTime, sustainLevel;
 
     explicit Snapshot(const ADSR& e)
-        : state(e.getState()), value(e.getValue()), target(e.getTarget()), attackRate(e.getAttackRate()),
-          decayRate(e.getDecayRate()), releaseRate(e.getReleaseRate()), releaseTime(e.getReleaseTime()),
+        : state(e.getState()),
+          value(e.getValue()),
+          target(e.getTarget()),
+          attackRate(e.getAttackRate()),
+          decayRate(e.getDecayRate()),
+          releaseRate(e.getReleaseRate()),
+          releaseTime(e.getReleaseTime()),
           sustainLevel(e.getSustainLevel())
     {
     }

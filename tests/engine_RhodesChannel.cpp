@@ -132,7 +132,8 @@ TEST_F(RhodesChannelTest, MainVolumeZeroIsExactSilenceAndTheMaximumGainIs255)
 TEST_F(RhodesChannelTest, SmallSignalsPassTheLowBandScaledByItsDriveBelowOneAndUnchangedAbove)
 {
     // A small constant input settles in the low band, whose gain is 0.5 x drive below 1 and 0.5 from 1 on.
-    auto settledOutput = [this](float normalisedDrive) {
+    auto settledOutput = [this](float normalisedDrive)
+    {
         channel->setParameterImmediately(driveLow, normalisedDrive);
         render(1);
         double out = 0.0;

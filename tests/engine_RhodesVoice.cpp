@@ -45,7 +45,8 @@ public:
 
     void noteOn(int, int note, float velocity, int offset, bool locked) override
     {
-        queueEvent({ vamel::ChannelEventType::NoteOn, offset, note, vamel::noteFrequencyTable[note], velocity }, locked);
+        queueEvent({ vamel::ChannelEventType::NoteOn, offset, note, vamel::noteFrequencyTable[note], velocity },
+                   locked);
     }
     void noteOff(int, int note, float velocity, int offset, bool locked) override
     {
@@ -344,7 +345,8 @@ TEST(RhodesVoiceTest, ChannelFreesTheVoiceOnceItsReleaseEnds)
 {
     useSampleRate(fs);
     VoiceTestChannel channel(2);
-    auto activeCount = [&channel] {
+    auto activeCount = [&channel]
+    {
         int n = 0;
         for (auto* v = channel.getVoicePool().activeHead; v != nullptr; v = v->next)
             ++n;
@@ -353,7 +355,8 @@ TEST(RhodesVoiceTest, ChannelFreesTheVoiceOnceItsReleaseEnds)
 
     channel.handleMidiMessage(0x90, 69, 127, 0, false);
     std::vector<double> left;
-    auto renderBlock = [&](int frames) {
+    auto renderBlock = [&](int frames)
+    {
         channel.beginBlock(0, frames);
         for (int i = 0; i < frames; ++i)
         {

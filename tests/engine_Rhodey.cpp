@@ -279,8 +279,9 @@ TEST(RhodeyTest, ConstructorTunesOperatorsTremoloDepthGainsAndEnvelopes)
     {
         double attack, decay, sustain, release;
     };
-    const Times times[4] = { { 0.0018, 6, 0, 0.04 }, { 0.0018, 6, 0, 0.04 }, { 0.0018, 4, 0, 0.04 },
-                             { 0.001, 0.15, 0.1, 0.04 } };
+    const Times times[4] = {
+        { 0.0018, 6, 0, 0.04 }, { 0.0018, 6, 0, 0.04 }, { 0.0018, 4, 0, 0.04 }, { 0.001, 0.15, 0.1, 0.04 }
+    };
     for (unsigned int i = 0; i < 4; ++i)
     {
         const ADSR& e = r.envelope(i);

@@ -145,8 +145,8 @@ TEST(SmoothedParameterSetTest, IntegerCurveJumpsAtOnceAndNeverRamps)
 TEST(SmoothedParameterSetTest, SquaredCurveBothDirectionsAndNoClamping)
 {
     SetPtr set(SmoothedParameterSet::create(1, 4.0f));
-    SmoothedParameterSet::initParameter(set.get(), 0, "s", ParameterCurve::Squared, 0.5f,
-                                        ParameterValue::ofFloat(0.0f), ParameterValue::ofFloat(8.0f));
+    SmoothedParameterSet::initParameter(set.get(), 0, "s", ParameterCurve::Squared, 0.5f, ParameterValue::ofFloat(0.0f),
+                                        ParameterValue::ofFloat(8.0f));
     EXPECT_FLOAT_EQ(set->records[0].value.f, 2.0f);
     EXPECT_FLOAT_EQ(SmoothedParameter::toNormalised(set->records[0], ParameterValue::ofFloat(2.0f)), 0.5f);
 

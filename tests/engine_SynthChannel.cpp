@@ -204,8 +204,7 @@ TEST(SynthChannelTest, PrepareWithANewRateEndsRampsButTheSameRateKeepsThem)
     FakeChannel channel;
     channel.setParameter(1, 1.0f, 1.0);
     channel.prepare(44100.0);
-    EXPECT_EQ(channel.getParameterCurrentValue(1).f, getParameterTableInfo(1).minimum.f
-                                                        + (6.0f - 0.01f) * 0.3f);
+    EXPECT_EQ(channel.getParameterCurrentValue(1).f, getParameterTableInfo(1).minimum.f + (6.0f - 0.01f) * 0.3f);
     channel.prepare(48000.0);
     EXPECT_EQ(channel.getSampleRate(), 48000.0);
     EXPECT_FLOAT_EQ(channel.getParameterCurrentValue(1).f, 6.0f);

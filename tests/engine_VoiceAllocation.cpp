@@ -108,12 +108,12 @@ TEST(VoiceAllocationTest, StealingAVoiceWhoseNoteWasStruckAgainKeepsTheNewerVoic
 {
     FakeChannel channel(2);
     pedalNow(channel, 127);
-    playNow(channel, 60);   // voice A
+    playNow(channel, 60);    // voice A
     releaseNow(channel, 60); // pedal holds A, key up
-    playNow(channel, 60);   // voice B holds the key now
+    playNow(channel, 60);    // voice B holds the key now
     auto* b = voiceOf(channel, 60);
     ASSERT_EQ(channel.activeCount(), 2);
-    playNow(channel, 72);   // steals A, the oldest; B must keep sounding and keep its key
+    playNow(channel, 72); // steals A, the oldest; B must keep sounding and keep its key
     EXPECT_TRUE(b->isActive());
     EXPECT_EQ(b->noteOffs, 0);
     EXPECT_EQ(voiceOf(channel, 60), b);
@@ -187,8 +187,8 @@ TEST(VoiceAllocationTest, FinishedVoicesLeaveTheActiveListButKeepSilenceOtherwis
     playNow(channel, 60);
     releaseNow(channel, 60);
     const auto left = channel.renderBlock(4);
-    EXPECT_EQ(left[0], 1.0f);          // still releasing
-    EXPECT_EQ(left[3], 0.0f);          // finished and gone
+    EXPECT_EQ(left[0], 1.0f); // still releasing
+    EXPECT_EQ(left[3], 0.0f); // finished and gone
     EXPECT_EQ(channel.activeCount(), 0);
     EXPECT_EQ(channel.getVoicePool().freeHead->inFreeList, 1);
 }

@@ -16,8 +16,9 @@
 
 namespace
 {
-const char* const parameterNames[] = { "Main Volume", "Wobble Speed", "Wobble Amplitude", "Wobble L/R Phase Offset",
-                                       "Sustain Length", "Air", "Drive Low", "Drive Mid", "Drive High" };
+const char* const parameterNames[] = { "Main Volume",    "Wobble Speed", "Wobble Amplitude", "Wobble L/R Phase Offset",
+                                       "Sustain Length", "Air",          "Drive Low",        "Drive Mid",
+                                       "Drive High" };
 const float parameterDefaults[] = { 0.7f, 0.3f, 0.08f, 0.8f, 0.65f, 0.3f, 0.1f, 0.25f, 0.15f };
 
 struct Hosted
@@ -180,7 +181,9 @@ TEST_P(HostingTest, StateRoundTripsIntoAFreshInstance)
     ASSERT_NE(second, nullptr);
     second->setStateInformation(state.getData(), (int) state.getSize());
     processOneBlock(*second);
-    const std::pair<const char*, float> expected[] = { { "Air", 0.9f }, { "Drive Mid", 0.55f }, { "Main Volume", 0.7f } };
+    const std::pair<const char*, float> expected[] = { { "Air", 0.9f },
+                                                       { "Drive Mid", 0.55f },
+                                                       { "Main Volume", 0.7f } };
     int checked = 0;
     for (auto* p : second->getParameters())
         for (const auto& [name, value] : expected)
@@ -215,7 +218,7 @@ struct WrappedState
             }
         if (textStart < 0 || textEnd <= textStart)
             return;
-        inner.fromBase64Encoding(juce::String(bytes + textStart, (std::size_t) (textEnd - textStart)));
+        inner.fromBase64Encoding(juce::String(bytes + textStart, (std::size_t)(textEnd - textStart)));
 
         juce::MemoryBlock defaults;
         {
@@ -243,7 +246,8 @@ struct WrappedState
         const auto text = inner.toBase64Encoding();
         juce::MemoryBlock result(chunk);
         if (text.length() == textEnd - textStart)
-            std::memcpy(static_cast<char*>(result.getData()) + textStart, text.toRawUTF8(), (std::size_t) text.length());
+            std::memcpy(static_cast<char*>(result.getData()) + textStart, text.toRawUTF8(),
+                        (std::size_t) text.length());
         return result;
     }
 };

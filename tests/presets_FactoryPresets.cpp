@@ -19,7 +19,8 @@ protected:
     {
         ASSERT_TRUE(data.installBuiltFactoryPresets())
             << "no factory presets at " << testing::TempDataFolder::builtFactoryPresets().getFullPathName();
-        store = std::make_unique<PresetStore>("vamelpreset", 36, "group.rudmarsen.vamel", "Factory Presets", "User Presets");
+        store = std::make_unique<PresetStore>("vamelpreset", 36, "group.rudmarsen.vamel", "Factory Presets",
+                                              "User Presets");
     }
 
     static std::vector<float> valuesOf(const juce::MemoryBlock& payload)

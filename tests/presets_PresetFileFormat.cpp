@@ -235,7 +235,8 @@ TEST_F(PresetFileFormatTest, RandomAndTruncatedBlocksNeverReadPastTheirEnd)
 
         size_t offset = 0;
         const bool expected = oracleAccepts(bytes, offset);
-        const auto result = store.validatePresetData(bytes.empty() ? nullptr : exact.get(), static_cast<int>(bytes.size()));
+        const auto result =
+            store.validatePresetData(bytes.empty() ? nullptr : exact.get(), static_cast<int>(bytes.size()));
         ASSERT_EQ(result != nullptr, expected) << "size " << bytes.size();
         if (result != nullptr)
         {

@@ -43,7 +43,8 @@ protected:
 
     PresetStore& makeStore()
     {
-        store = std::make_unique<PresetStore>("vamelpreset", 36, "group.rudmarsen.vamel", "Factory Presets", "User Presets");
+        store = std::make_unique<PresetStore>("vamelpreset", 36, "group.rudmarsen.vamel", "Factory Presets",
+                                              "User Presets");
         return *store;
     }
 
@@ -241,7 +242,7 @@ TEST_F(PresetStoreTest, StepsThroughBanksWithoutSkippingEmptyOnes)
     };
     const Step steps[] = {
         { 0, 0, true, true, "Soft", 0, 1 },
-        { 0, 1, true, true, "Soft", 0, 1 },  // Dark is empty: the step fails, current stays
+        { 0, 1, true, true, "Soft", 0, 1 }, // Dark is empty: the step fails, current stays
         { 2, 0, true, false, "error", 2, 0 },
         { 0, 1, false, true, "Init", 0, 0 },
         { 2, 0, false, false, "Mine", 2, 0 }, // the last preset of empty Dark does not exist
@@ -249,7 +250,8 @@ TEST_F(PresetStoreTest, StepsThroughBanksWithoutSkippingEmptyOnes)
     };
     for (const auto& step : steps)
     {
-        SCOPED_TRACE(::testing::Message() << step.fromBank << "," << step.fromPreset << (step.forward ? " next" : " previous"));
+        SCOPED_TRACE(::testing::Message()
+                     << step.fromBank << "," << step.fromPreset << (step.forward ? " next" : " previous"));
         ASSERT_TRUE(s.selectByIndex(step.fromBank, step.fromPreset));
         if (step.forward)
         {

@@ -39,7 +39,8 @@ protected:
 
     PresetStore& makeStore()
     {
-        store = std::make_unique<PresetStore>("vamelpreset", 36, "group.rudmarsen.vamel", "Factory Presets", "User Presets");
+        store = std::make_unique<PresetStore>("vamelpreset", 36, "group.rudmarsen.vamel", "Factory Presets",
+                                              "User Presets");
         return *store;
     }
 
@@ -134,8 +135,8 @@ TEST_F(PresetStoreSavingTest, NamesThatCouldLeaveTheBankAreRefused)
     const auto before = treeOf(data.root());
     const auto current = s.getCurrent();
 
-    const char* names[] = { "../Evil", "../../Evil", "a/b", "/tmp/evil", "a\\b", "~/evil", "~evil",
-                            "tab\tname", "new\nline", "\x7f", "", ".", ".." };
+    const char* names[] = { "../Evil",   "../../Evil", "a/b",  "/tmp/evil", "a\\b", "~/evil", "~evil",
+                            "tab\tname", "new\nline",  "\x7f", "",          ".",    ".." };
     for (auto name : names)
     {
         SCOPED_TRACE(name);

@@ -14,7 +14,8 @@ using vamel::testing::StereoRender;
 
 namespace
 {
-const std::vector<std::pair<int, juce::MidiMessage>> noteAtStart { { 0, juce::MidiMessage::noteOn(1, 69, (juce::uint8) 110) } };
+const std::vector<std::pair<int, juce::MidiMessage>> noteAtStart { { 0, juce::MidiMessage::noteOn(
+                                                                            1, 69, (juce::uint8) 110) } };
 
 double pitchOf(const StereoRender& r, double rate)
 {

@@ -21,14 +21,14 @@
 #include <malloc.h>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    #define VAMEL_COUNT_MALLOC 0 // the sanitizer owns malloc
+#define VAMEL_COUNT_MALLOC 0 // the sanitizer owns malloc
 #elif defined(__has_feature)
-    #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-        #define VAMEL_COUNT_MALLOC 0
-    #endif
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VAMEL_COUNT_MALLOC 0
+#endif
 #endif
 #ifndef VAMEL_COUNT_MALLOC
-    #define VAMEL_COUNT_MALLOC 1
+#define VAMEL_COUNT_MALLOC 1
 #endif
 
 namespace
@@ -98,10 +98,22 @@ public:
 
 // ---- Replaced allocation functions ------------------------------------------------------------
 
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void* operator new(std::size_t size, std::align_val_t a) { return allocateAligned(size, a); }
-void* operator new[](std::size_t size, std::align_val_t a) { return allocateAligned(size, a); }
+void* operator new(std::size_t size)
+{
+    return allocate(size);
+}
+void* operator new[](std::size_t size)
+{
+    return allocate(size);
+}
+void* operator new(std::size_t size, std::align_val_t a)
+{
+    return allocateAligned(size, a);
+}
+void* operator new[](std::size_t size, std::align_val_t a)
+{
+    return allocateAligned(size, a);
+}
 
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
@@ -132,18 +144,54 @@ void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&
     return operator new(size, a, t);
 }
 
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
-void operator delete(void* p, std::align_val_t) noexcept { release(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { release(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { release(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
+void operator delete(void* p) noexcept
+{
+    release(p);
+}
+void operator delete[](void* p) noexcept
+{
+    release(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    release(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    release(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept
+{
+    release(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept
+{
+    release(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept
+{
+    release(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
+{
+    release(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    release(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept
+{
+    release(p);
+}
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    release(p);
+}
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    release(p);
+}
 
 #if VAMEL_COUNT_MALLOC
 // glibc's own entry points, which the C library keeps for exactly this kind of wrapper.
@@ -354,8 +402,7 @@ TEST_P(ProcessorNoAllocationTest, ProcessBlockAllocatesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, ProcessorNoAllocationTest, ::testing::ValuesIn(allCases()),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                             return info.param.scene->id + "_" + info.param.config.id();
-                         });
+                         [](const ::testing::TestParamInfo<Case>& info)
+                         { return info.param.scene->id + "_" + info.param.config.id(); });
 } // namespace
 } // namespace vamel

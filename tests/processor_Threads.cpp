@@ -85,19 +85,21 @@ TEST(ProcessorThreadsTest, PresetsStateParametersPeaksAndNotesFromAnotherThreadW
     std::atomic<bool> finished { false };
     BlockLevel audioLevel; // the audio thread's own until it is joined
 
-    std::thread audio([&] {
-        juce::AudioBuffer<float> buffer(2, blockSize);
-        started = true;
-        for (int block = 0; block < numBlocks; ++block)
+    std::thread audio(
+        [&]
         {
-            auto midi = midiForBlock(block);
-            playBlock(processor, buffer, midi);
-            const auto level = levelOf(buffer);
-            audioLevel.finite = audioLevel.finite && level.finite;
-            audioLevel.peak = std::max(audioLevel.peak, level.peak);
-        }
-        finished = true;
-    });
+            juce::AudioBuffer<float> buffer(2, blockSize);
+            started = true;
+            for (int block = 0; block < numBlocks; ++block)
+            {
+                auto midi = midiForBlock(block);
+                playBlock(processor, buffer, midi);
+                const auto level = levelOf(buffer);
+                audioLevel.finite = audioLevel.finite && level.finite;
+                audioLevel.peak = std::max(audioLevel.peak, level.peak);
+            }
+            finished = true;
+        });
 
     while (! started)
         std::this_thread::yield();
@@ -186,23 +188,25 @@ TEST(ProcessorThreadsTest, NoteQueuedFromAnotherThreadSoundsInTheNextBlockItsCal
     int firstSound = -1;
     bool finite = true;
 
-    std::thread audio([&] {
-        juce::AudioBuffer<float> buffer(2, 64);
-        juce::MidiBuffer midi;
-        for (int block = 0; block < maxBlocks; ++block)
+    std::thread audio(
+        [&]
         {
-            if (seenQueuedAt < 0 && queued)
-                seenQueuedAt = block;
-            playBlock(processor, buffer, midi);
-            const auto level = levelOf(buffer);
-            finite = finite && level.finite;
-            if (firstSound < 0 && level.peak > audible)
-                firstSound = block;
-            blocksDone = block + 1;
-            if (seenQueuedAt >= 0 && block >= seenQueuedAt + 2)
-                break;
-        }
-    });
+            juce::AudioBuffer<float> buffer(2, 64);
+            juce::MidiBuffer midi;
+            for (int block = 0; block < maxBlocks; ++block)
+            {
+                if (seenQueuedAt < 0 && queued)
+                    seenQueuedAt = block;
+                playBlock(processor, buffer, midi);
+                const auto level = levelOf(buffer);
+                finite = finite && level.finite;
+                if (firstSound < 0 && level.peak > audible)
+                    firstSound = block;
+                blocksDone = block + 1;
+                if (seenQueuedAt >= 0 && block >= seenQueuedAt + 2)
+                    break;
+            }
+        });
 
     while (blocksDone < 10)
         std::this_thread::yield();
@@ -229,20 +233,22 @@ TEST(ProcessorThreadsTest, InstancesBuiltPlayedAndDestroyedOnAnotherThreadLeaveA
     std::vector<double> left;
     bool finite = true;
 
-    std::thread audio([&] {
-        juce::AudioBuffer<float> buffer(2, 256);
-        for (int block = 0; block < numBlocks; ++block)
+    std::thread audio(
+        [&]
         {
-            juce::MidiBuffer midi;
-            if (block == 0)
-                midi.addEvent(juce::MidiMessage::noteOn(1, 69, (juce::uint8) 110), 0);
-            playBlock(processor, buffer, midi);
-            finite = finite && levelOf(buffer).finite;
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                left.push_back(buffer.getSample(0, i));
-        }
-        finished = true;
-    });
+            juce::AudioBuffer<float> buffer(2, 256);
+            for (int block = 0; block < numBlocks; ++block)
+            {
+                juce::MidiBuffer midi;
+                if (block == 0)
+                    midi.addEvent(juce::MidiMessage::noteOn(1, 69, (juce::uint8) 110), 0);
+                playBlock(processor, buffer, midi);
+                finite = finite && levelOf(buffer).finite;
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    left.push_back(buffer.getSample(0, i));
+            }
+            finished = true;
+        });
 
     // A host scanning and opening instances meanwhile, at other rates: STK's rate is one for the process.
     const double rates[] = { 44100.0, 96000.0, 22050.0 };

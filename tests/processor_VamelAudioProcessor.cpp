@@ -8,7 +8,7 @@
 #include <cstring>
 
 #if defined(__x86_64__)
-    #include <xmmintrin.h>
+#include <xmmintrin.h>
 #endif
 
 using namespace vamel;

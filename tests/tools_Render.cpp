@@ -103,7 +103,8 @@ public:
     {
         const int n = buffer.getNumSamples();
         for (const auto metadata : midi)
-            events.push_back({ processed + metadata.samplePosition, metadata.samplePosition, n, metadata.getMessage() });
+            events.push_back(
+                { processed + metadata.samplePosition, metadata.samplePosition, n, metadata.getMessage() });
         // Each sample carries its own index, so that the receiver can check the order.
         for (int i = 0; i < n; ++i)
             for (int c = 0; c < buffer.getNumChannels(); ++c)
@@ -149,14 +150,16 @@ Render renderWith(juce::AudioProcessor& processor, const MidiScore& score, int b
     settings.blockSize = block;
     settings.tailSeconds = tail;
     OfflineRenderer renderer(processor, settings);
-    result.ok = renderer.render(score, [&](const juce::AudioBuffer<float>& buffer, int n) {
-        for (int i = 0; i < n; ++i)
-        {
-            result.left.push_back(buffer.getSample(0, i));
-            result.right.push_back(buffer.getSample(1, i));
-        }
-        return true;
-    });
+    result.ok = renderer.render(score,
+                                [&](const juce::AudioBuffer<float>& buffer, int n)
+                                {
+                                    for (int i = 0; i < n; ++i)
+                                    {
+                                        result.left.push_back(buffer.getSample(0, i));
+                                        result.right.push_back(buffer.getSample(1, i));
+                                    }
+                                    return true;
+                                });
     return result;
 }
 
@@ -180,7 +183,7 @@ juce::MemoryBlock withHeader(const juce::MemoryBlock& payload, std::uint32_t pro
 {
     PresetFileHeader header = PresetFileHeader::forPayload(0x01000000, payload.getSize());
     header.productCode = productCode;
-    header.totalSize = (std::uint32_t) ((int) header.totalSize + sizeAdjust);
+    header.totalSize = (std::uint32_t)((int) header.totalSize + sizeAdjust);
     juce::MemoryBlock file(PresetFileHeader::size);
     header.writeTo(file.getData());
     file.append(payload.getData(), payload.getSize());
@@ -223,8 +226,8 @@ CommandResult runCommand(const juce::StringArray& arguments, const juce::File& f
 juce::StringArray namesIn(const juce::File& folder)
 {
     juce::StringArray names;
-    for (const auto& entry : juce::RangedDirectoryIterator(folder, false, "*", juce::File::findFilesAndDirectories
-                                                                                    | juce::File::ignoreHiddenFiles))
+    for (const auto& entry : juce::RangedDirectoryIterator(
+             folder, false, "*", juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles))
         names.add(entry.getFile().getFileName());
     for (const auto& entry : juce::RangedDirectoryIterator(folder, false, ".*", juce::File::findFiles))
         names.add(entry.getFile().getFileName());
@@ -269,8 +272,8 @@ TEST(RenderOptionsTest, ReadsEveryOptionInBothSpellings)
           "/p/a.vamelpreset", "in.mid" },
         { "in.mid", "--output=out/x.wav", "--rate=96000", "--block=64", "--tail=0.5", "--bits=32",
           "--preset=/p/a.vamelpreset" },
-        { "--output", "out/x.wav", "--rate", "96000", "--block", "64", "--tail", "5e-1", "--bits", "32",
-          "--preset", "/p/a.vamelpreset", "--", "in.mid" },
+        { "--output", "out/x.wav", "--rate", "96000", "--block", "64", "--tail", "5e-1", "--bits", "32", "--preset",
+          "/p/a.vamelpreset", "--", "in.mid" },
     };
     for (const auto& arguments : spellings)
     {
@@ -351,7 +354,8 @@ TEST(RenderOptionsTest, HelpNeedsNoInputAndNamesEveryOption)
 
 TEST(MidiScoreTest, RejectsDataThatIsNotAStandardMidiFile)
 {
-    const juce::MemoryBlock good = bytesOf(fileWithTrack({ { 0.0, juce::MidiMessage::noteOn(1, 60, (juce::uint8) 90) } }));
+    const juce::MemoryBlock good =
+        bytesOf(fileWithTrack({ { 0.0, juce::MidiMessage::noteOn(1, 60, (juce::uint8) 90) } }));
     juce::MemoryBlock truncated(good.getData(), good.getSize() - 3);
     juce::MemoryBlock headerOnly(good.getData(), 14);
     juce::MemoryBlock trailing(good);
@@ -405,7 +409,7 @@ TEST(MidiScoreTest, LoadFileNamesTheProblemWithThePath)
 TEST(MidiScoreTest, TempoChangesOnOneTrackTimeTheEventsOfAnother)
 {
     juce::MidiMessageSequence conductor;
-    conductor.addEvent(juce::MidiMessage::tempoMetaEvent(500000), 0.0);   // 120 bpm
+    conductor.addEvent(juce::MidiMessage::tempoMetaEvent(500000), 0.0);    // 120 bpm
     conductor.addEvent(juce::MidiMessage::tempoMetaEvent(1000000), 960.0); // 60 bpm from beat 3
     juce::MidiMessageSequence piano;
     piano.addEvent(juce::MidiMessage::noteOn(1, 60, (juce::uint8) 100), 480.0);
@@ -459,8 +463,8 @@ TEST(MidiScoreTest, AtEqualTimesNoteOffsComeFirstThenTrackOrder)
     const auto& e = score.getEvents();
     ASSERT_EQ(e.size(), 5u);
     EXPECT_TRUE(e[0].message.isNoteOn());
-    EXPECT_TRUE(e[1].message.isNoteOff());         // the second track's note-off, moved first
-    EXPECT_TRUE(e[2].message.isNoteOn());          // then the first track in file order
+    EXPECT_TRUE(e[1].message.isNoteOff()); // the second track's note-off, moved first
+    EXPECT_TRUE(e[2].message.isNoteOn());  // then the first track in file order
     EXPECT_EQ(e[3].message.getControllerNumber(), 64);
     EXPECT_EQ(e[4].message.getControllerNumber(), 7);
     EXPECT_DOUBLE_EQ(e[1].seconds, 0.5);
@@ -481,8 +485,8 @@ TEST(MidiScoreTest, RefusesAZeroDivisionAndScoresLongerThanAnHour)
     tooLong.setTicksPerQuarterNote(1);
     tooLong.addTrack(slow);
 
-    for (const auto& [file, inMessage] : { std::pair { &zeroDivision, "no usable time division" },
-                                           std::pair { &tooLong, "longer than 3600 seconds" } })
+    for (const auto& [file, inMessage] :
+         { std::pair { &zeroDivision, "no usable time division" }, std::pair { &tooLong, "longer than 3600 seconds" } })
     {
         const juce::MemoryBlock bytes = bytesOf(*file);
         MidiScore score;
@@ -517,13 +521,15 @@ TEST(OfflineRendererTest, EventsLandOnTheirRoundedSamplesWhateverTheBlockSize)
         const OfflineRenderer::Settings settings { 44100.0, block, 0.01 };
         OfflineRenderer renderer(processor, settings);
         std::int64_t received = 0;
-        ASSERT_TRUE(renderer.render(score, [&](const juce::AudioBuffer<float>& buffer, int n) {
-            EXPECT_LE(n, block);
-            EXPECT_EQ(buffer.getNumChannels(), 2);
-            EXPECT_EQ(buffer.getSample(1, 0), (float) received); // contiguous, in order
-            received += n;
-            return true;
-        }));
+        ASSERT_TRUE(renderer.render(score,
+                                    [&](const juce::AudioBuffer<float>& buffer, int n)
+                                    {
+                                        EXPECT_LE(n, block);
+                                        EXPECT_EQ(buffer.getNumChannels(), 2);
+                                        EXPECT_EQ(buffer.getSample(1, 0), (float) received); // contiguous, in order
+                                        received += n;
+                                        return true;
+                                    }));
 
         EXPECT_EQ(processor.preparedRate, 44100.0);
         EXPECT_EQ(processor.preparedBlock, block);
@@ -583,7 +589,7 @@ TEST(VamelRenderTest, NoteSoundsAtItsPitchOnItsSampleAndNotBefore)
         ASSERT_TRUE(r.ok);
 
         const std::size_t onset = 24000; // 0.5 s
-        ASSERT_EQ(r.left.size(), (std::size_t) (72000 + 1 + 48000));
+        ASSERT_EQ(r.left.size(), (std::size_t)(72000 + 1 + 48000));
         EXPECT_TRUE(vamel::testing::allFinite(r.left) && vamel::testing::allFinite(r.right));
         // Silence (below -120 dBFS) before it.
         EXPECT_LT(vamel::testing::peakMagnitude(r.left, 0, onset), 1.0e-6);
@@ -755,7 +761,8 @@ TEST(WavFileWriterTest, UnfinishedFileLeavesTheOldTargetInPlace)
 TEST(RenderCommandTest, FailuresGiveOneErrorLineAnExitCodeAndNoFile)
 {
     TempDataFolder folder;
-    const juce::MemoryBlock song = bytesOf(fileWithTrack({ { 0.0, juce::MidiMessage::noteOn(1, 60, (juce::uint8) 90) } }));
+    const juce::MemoryBlock song =
+        bytesOf(fileWithTrack({ { 0.0, juce::MidiMessage::noteOn(1, 60, (juce::uint8) 90) } }));
     folder.writeFile("song.mid", song);
     folder.writeFile("empty.mid", nullptr, 0);
     folder.writeText("garbage.mid", "this is not MIDI at all");
@@ -776,9 +783,11 @@ TEST(RenderCommandTest, FailuresGiveOneErrorLineAnExitCodeAndNoFile)
         { { "folder", "-o", "x.wav" }, RenderCommand::exitFailure, "is a folder" },
         { { "song.mid", "-o", "folder" }, RenderCommand::exitFailure, "is a folder" },
         { { "song.mid", "-o", "nowhere/x.wav" }, RenderCommand::exitFailure, "does not exist" },
-        { { "song.mid", "-o", "x.wav", "--preset", "bad.vamelpreset" }, RenderCommand::exitFailure,
+        { { "song.mid", "-o", "x.wav", "--preset", "bad.vamelpreset" },
+          RenderCommand::exitFailure,
           "not a Vamel preset" },
-        { { "song.mid", "-o", "x.wav", "--preset", "missing.vamelpreset" }, RenderCommand::exitFailure,
+        { { "song.mid", "-o", "x.wav", "--preset", "missing.vamelpreset" },
+          RenderCommand::exitFailure,
           "no such preset file" },
         { { "song.mid", "--rate", "0" }, RenderCommand::exitUsage, "--rate must be" },
         { { "song.mid", "--block", "0" }, RenderCommand::exitUsage, "--block must be" },
@@ -805,9 +814,8 @@ TEST(RenderCommandTest, WritesTheRenderAsAWavFileAndSummarisesItsLevel)
                                                          { 0.75, juce::MidiMessage::noteOff(1, 69) } })));
     folder.writeFile("p.vamelpreset", withHeader(stateWithVolume(0.5f, true), PresetFileHeader::vamlCode));
 
-    const CommandResult r = runCommand({ "song.mid", "--bits", "32", "--tail", "0.5", "--block", "100", "--preset",
-                                         "p.vamelpreset" },
-                                       folder.root());
+    const CommandResult r = runCommand(
+        { "song.mid", "--bits", "32", "--tail", "0.5", "--block", "100", "--preset", "p.vamelpreset" }, folder.root());
     ASSERT_EQ(r.exitCode, RenderCommand::exitSuccess) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_NE(r.out.find("wrote " + folder.file("song.wav").getFullPathName().toStdString()), std::string::npos)
@@ -838,7 +846,8 @@ TEST(RenderCommandTest, WritesTheRenderAsAWavFileAndSummarisesItsLevel)
 TEST(RenderCommandTest, StopRequestLeavesTheOldOutputAlone)
 {
     TempDataFolder folder;
-    folder.writeFile("song.mid", bytesOf(fileWithTrack({ { 0.0, juce::MidiMessage::noteOn(1, 60, (juce::uint8) 90) } })));
+    folder.writeFile("song.mid",
+                     bytesOf(fileWithTrack({ { 0.0, juce::MidiMessage::noteOn(1, 60, (juce::uint8) 90) } })));
     folder.writeText("song.wav", "old");
     const CommandResult r = runCommand({ "song.mid" }, folder.root(), true);
     EXPECT_EQ(r.exitCode, RenderCommand::exitInterrupted);

@@ -41,8 +41,8 @@ public:
     static constexpr double tailSeconds = 1.0; // recorded after the note-off
 
     explicit JackNoteProbe(double timeoutSeconds)
-        : deadline(clock::now() + std::chrono::duration_cast<clock::duration>(
-                                      std::chrono::duration<double>(timeoutSeconds)))
+        : deadline(clock::now() +
+                   std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(timeoutSeconds)))
     {
     }
     ~JackNoteProbe() { close(); }
@@ -51,7 +51,7 @@ public:
     {
         while (client == nullptr)
         {
-            jack_status_t status{};
+            jack_status_t status {};
             client = jack_client_open(name, static_cast<jack_options_t>(JackNoStartServer | JackUseExactName), &status);
             if (client != nullptr)
                 break;
@@ -84,10 +84,10 @@ public:
     // Waits for the host's ports to appear, then connects them, retrying until the deadline.
     bool connect(const std::string& midiTarget, const std::string& left, const std::string& right)
     {
-        const std::string own[3] = {jack_port_name(midiOut), jack_port_name(inputs[0]), jack_port_name(inputs[1])};
-        const std::string sources[3] = {own[0], left, right};
-        const std::string destinations[3] = {midiTarget, own[1], own[2]};
-        jack_port_t* const ports[3] = {midiOut, inputs[0], inputs[1]};
+        const std::string own[3] = { jack_port_name(midiOut), jack_port_name(inputs[0]), jack_port_name(inputs[1]) };
+        const std::string sources[3] = { own[0], left, right };
+        const std::string destinations[3] = { midiTarget, own[1], own[2] };
+        jack_port_t* const ports[3] = { midiOut, inputs[0], inputs[1] };
         while (true)
         {
             bool done = true;
@@ -95,7 +95,7 @@ public:
             {
                 const std::string& other = i == 0 ? destinations[i] : sources[i];
                 done = jack_port_by_name(client, other.c_str()) != nullptr;
-                if (done && !jack_port_connected_to(ports[i], other.c_str()))
+                if (done && ! jack_port_connected_to(ports[i], other.c_str()))
                 {
                     jack_connect(client, sources[i].c_str(), destinations[i].c_str());
                     done = jack_port_connected_to(ports[i], other.c_str()) != 0;
@@ -124,8 +124,8 @@ public:
             if (stopRequested)
                 return fail("stopped");
             if (clock::now() > deadline)
-                return fail("recorded only " + std::to_string(recorded.load()) + " of " + std::to_string(totalFrames)
-                            + " frames in time");
+                return fail("recorded only " + std::to_string(recorded.load()) + " of " + std::to_string(totalFrames) +
+                            " frames in time");
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         armed.store(false);
@@ -138,8 +138,9 @@ public:
         const std::vector<double> left(recording[0].begin(), recording[0].end());
         const std::vector<double> right(recording[1].begin(), recording[1].end());
         bool ok = true;
-        auto expect = [&ok](bool condition, const char* what) {
-            if (!condition)
+        auto expect = [&ok](bool condition, const char* what)
+        {
+            if (! condition)
             {
                 std::fprintf(stderr, "FAILED: %s\n", what);
                 ok = false;
@@ -148,7 +149,7 @@ public:
 
         expect(sentOnAt.load() >= 0 && sentOffAt.load() > sentOnAt.load(), "note-on and note-off were both sent");
         expect(allFinite(left) && allFinite(right), "every sample is finite");
-        if (!ok)
+        if (! ok)
             return false;
 
         const auto on = static_cast<std::size_t>(sentOnAt.load());
@@ -224,7 +225,7 @@ private:
         auto& self = *static_cast<JackNoteProbe*>(arg);
         void* buffer = jack_port_get_buffer(self.midiOut, frames);
         jack_midi_clear_buffer(buffer);
-        if (!self.armed.load(std::memory_order_acquire) || self.position >= self.totalFrames)
+        if (! self.armed.load(std::memory_order_acquire) || self.position >= self.totalFrames)
             return 0;
 
         self.blockSize.store(frames);
@@ -248,7 +249,7 @@ private:
     {
         if (sentAt.load() >= 0 || at < position || at >= position + frames)
             return;
-        std::uint8_t message[3] = {status, note, value};
+        std::uint8_t message[3] = { status, note, value };
         if (jack_midi_event_write(buffer, at - position, message, 3) == 0)
             sentAt.store(static_cast<long>(at));
     }
@@ -264,16 +265,16 @@ private:
     const clock::time_point deadline;
     jack_client_t* client = nullptr;
     jack_port_t* midiOut = nullptr;
-    jack_port_t* inputs[2] = {nullptr, nullptr};
+    jack_port_t* inputs[2] = { nullptr, nullptr };
     jack_nframes_t rate = 48000;
     jack_nframes_t onFrame = 0, offFrame = 0, totalFrames = 0;
     std::vector<float> recording[2];
     jack_nframes_t position = 0; // audio thread only
-    std::atomic<bool> armed{false};
-    std::atomic<bool> shutDown{false};
-    std::atomic<long> sentOnAt{-1}, sentOffAt{-1};
-    std::atomic<jack_nframes_t> recorded{0}, blockSize{0};
-    std::atomic<int> xruns{0};
+    std::atomic<bool> armed { false };
+    std::atomic<bool> shutDown { false };
+    std::atomic<long> sentOnAt { -1 }, sentOffAt { -1 };
+    std::atomic<jack_nframes_t> recorded { 0 }, blockSize { 0 };
+    std::atomic<int> xruns { 0 };
 };
 } // namespace vamel::testing
 

@@ -89,7 +89,13 @@ struct DispatchedEvent
 
 struct MidiCall
 {
-    enum Kind { NoteOn, NoteOff, PitchBend, Control } kind;
+    enum Kind
+    {
+        NoteOn,
+        NoteOff,
+        PitchBend,
+        Control
+    } kind;
     int midiChannel;
     int number;
     float value;

@@ -30,32 +30,32 @@ struct FileDialogLog
     }
 
     // Answers the latest request still open with file (juce::File() for a cancel).
-    void answer (const juce::File& file)
+    void answer(const juce::File& file)
     {
         for (auto it = requests.rbegin(); it != requests.rend(); ++it)
         {
             if (it->callback)
             {
-                const auto callback = std::move (it->callback);
+                const auto callback = std::move(it->callback);
                 it->callback = nullptr;
-                callback (file);
+                callback(file);
                 return;
             }
         }
     }
 
-    void cancel() { answer (juce::File()); }
+    void cancel() { answer(juce::File()); }
 };
 
 // File dialogs that show nothing: every request waits in the log until the test answers it.
 class FakeFileDialogs : public platform::FileDialogs
 {
 public:
-    explicit FakeFileDialogs (std::shared_ptr<FileDialogLog> log) : log (std::move (log)) {}
+    explicit FakeFileDialogs(std::shared_ptr<FileDialogLog> log) : log(std::move(log)) {}
 
-    void chooseFile (Purpose purpose, const juce::String& extension, Callback onChosen) override
+    void chooseFile(Purpose purpose, const juce::String& extension, Callback onChosen) override
     {
-        log->requests.push_back ({ purpose, extension, std::move (onChosen) });
+        log->requests.push_back({ purpose, extension, std::move(onChosen) });
     }
 
 private:

@@ -21,11 +21,19 @@ namespace vamel::testing
 class RepaintCounter : public juce::CachedComponentImage
 {
 public:
-    explicit RepaintCounter (int& countToUse) : count (countToUse) {}
+    explicit RepaintCounter(int& countToUse) : count(countToUse) {}
 
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override { ++count; return true; }
-    bool invalidate (const juce::Rectangle<int>&) override { ++count; return true; }
+    void paint(juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        ++count;
+        return true;
+    }
+    bool invalidate(const juce::Rectangle<int>&) override
+    {
+        ++count;
+        return true;
+    }
     void releaseResources() override {}
 
 private:
@@ -39,13 +47,13 @@ struct DelegateCall
     int index = 0;
     float value = 0.0f;
 
-    bool operator== (const DelegateCall& other) const
+    bool operator==(const DelegateCall& other) const
     {
         return what == other.what && index == other.index && value == other.value;
     }
 };
 
-inline std::ostream& operator<< (std::ostream& os, const DelegateCall& call)
+inline std::ostream& operator<<(std::ostream& os, const DelegateCall& call)
 {
     os << call.what << ' ' << call.index;
     if (call.what == "value")
@@ -57,20 +65,23 @@ inline std::ostream& operator<< (std::ostream& os, const DelegateCall& call)
 class RecordingDelegate : public RMParameterDelegate
 {
 public:
-    void valueChanged (RMParameterComponent*, int index, float value) override { calls.push_back ({ "value", index, value }); }
-    void mouseEntered (RMParameterComponent*, int index) override { calls.push_back ({ "enter", index, 0.0f }); }
-    void mouseExited (RMParameterComponent*, int index) override { calls.push_back ({ "exit", index, 0.0f }); }
-    void gestureBegin (RMParameterComponent*, int index) override { calls.push_back ({ "begin", index, 0.0f }); }
-    void gestureEnd (RMParameterComponent*, int index) override { calls.push_back ({ "end", index, 0.0f }); }
-    float getDefaultValue (int index) override { return defaults[index]; }
-    float getValue (int index) override { return values[index]; }
+    void valueChanged(RMParameterComponent*, int index, float value) override
+    {
+        calls.push_back({ "value", index, value });
+    }
+    void mouseEntered(RMParameterComponent*, int index) override { calls.push_back({ "enter", index, 0.0f }); }
+    void mouseExited(RMParameterComponent*, int index) override { calls.push_back({ "exit", index, 0.0f }); }
+    void gestureBegin(RMParameterComponent*, int index) override { calls.push_back({ "begin", index, 0.0f }); }
+    void gestureEnd(RMParameterComponent*, int index) override { calls.push_back({ "end", index, 0.0f }); }
+    float getDefaultValue(int index) override { return defaults[index]; }
+    float getValue(int index) override { return values[index]; }
 
     // The names of the calls, in order ("begin", "value", ...).
     std::vector<std::string> names() const
     {
         std::vector<std::string> result;
         for (const auto& call : calls)
-            result.push_back (call.what);
+            result.push_back(call.what);
         return result;
     }
 
@@ -79,7 +90,7 @@ public:
         std::vector<float> result;
         for (const auto& call : calls)
             if (call.what == "value")
-                result.push_back (call.value);
+                result.push_back(call.value);
         return result;
     }
 
@@ -93,26 +104,29 @@ public:
 class Pointer
 {
 public:
-    explicit Pointer (juce::Component& target) : component (target) {}
+    explicit Pointer(juce::Component& target) : component(target) {}
 
-    juce::MouseEvent event (juce::Point<float> position, juce::ModifierKeys mods = {}, int clicks = 1) const
+    juce::MouseEvent event(juce::Point<float> position, juce::ModifierKeys mods = {}, int clicks = 1) const
     {
-        return mouseEventAt (component, position, pressPosition, mods, clicks);
+        return mouseEventAt(component, position, pressPosition, mods, clicks);
     }
 
-    void press (juce::Point<float> position, juce::ModifierKeys mods = {})
+    void press(juce::Point<float> position, juce::ModifierKeys mods = {})
     {
         pressPosition = position;
-        component.mouseDown (event (position, mods));
+        component.mouseDown(event(position, mods));
     }
 
-    void drag (juce::Point<float> position, juce::ModifierKeys mods = {}) { component.mouseDrag (event (position, mods)); }
-    void release (juce::Point<float> position, juce::ModifierKeys mods = {}) { component.mouseUp (event (position, mods)); }
-    void doubleClick (juce::Point<float> position) { component.mouseDoubleClick (event (position, {}, 2)); }
-    void enter() { component.mouseEnter (event (pressPosition)); }
-    void exit() { component.mouseExit (event (pressPosition)); }
+    void drag(juce::Point<float> position, juce::ModifierKeys mods = {}) { component.mouseDrag(event(position, mods)); }
+    void release(juce::Point<float> position, juce::ModifierKeys mods = {})
+    {
+        component.mouseUp(event(position, mods));
+    }
+    void doubleClick(juce::Point<float> position) { component.mouseDoubleClick(event(position, {}, 2)); }
+    void enter() { component.mouseEnter(event(pressPosition)); }
+    void exit() { component.mouseExit(event(pressPosition)); }
 
-    void wheel (float deltaY, juce::ModifierKeys mods = {})
+    void wheel(float deltaY, juce::ModifierKeys mods = {})
     {
         juce::MouseWheelDetails details;
         details.deltaX = 0.0f;
@@ -120,18 +134,18 @@ public:
         details.isReversed = false;
         details.isSmooth = false;
         details.isInertial = false;
-        component.mouseWheelMove (event (pressPosition, mods), details);
+        component.mouseWheelMove(event(pressPosition, mods), details);
     }
 
     // Press at from, drag to from + by, release there.
-    void dragBy (juce::Point<float> from, juce::Point<float> by, juce::ModifierKeys mods = {})
+    void dragBy(juce::Point<float> from, juce::Point<float> by, juce::ModifierKeys mods = {})
     {
-        press (from, mods);
-        drag (from + by, mods);
-        release (from + by, mods);
+        press(from, mods);
+        drag(from + by, mods);
+        release(from + by, mods);
     }
 
-    static juce::ModifierKeys alt() { return juce::ModifierKeys (juce::ModifierKeys::altModifier); }
+    static juce::ModifierKeys alt() { return juce::ModifierKeys(juce::ModifierKeys::altModifier); }
 
 private:
     juce::Component& component;
@@ -141,7 +155,7 @@ private:
 // A parent that counts the wheel events that reach it.
 struct WheelCountingParent : juce::Component
 {
-    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override { ++wheels; }
+    void mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&) override { ++wheels; }
     int wheels = 0;
 };
 
@@ -149,59 +163,63 @@ struct WheelCountingParent : juce::Component
 // drives the widget, a child of parent) hover, a drag from `from` by `by`, a double-click at
 // doubleClickAt, a wheel step and exit: the value must stay expectedValue and the delegate hear
 // only "enter" and "exit".
-inline void expectInputIgnoredWhileDisabled (RMParameterComponent& widget, juce::Component& parent, RecordingDelegate& delegate,
-                                             Pointer& pointer, juce::Point<float> from, juce::Point<float> by,
-                                             juce::Point<float> doubleClickAt, float expectedValue)
+inline void expectInputIgnoredWhileDisabled(RMParameterComponent& widget, juce::Component& parent,
+                                            RecordingDelegate& delegate, Pointer& pointer, juce::Point<float> from,
+                                            juce::Point<float> by, juce::Point<float> doubleClickAt,
+                                            float expectedValue)
 {
-    for (auto* disabled : { static_cast<juce::Component*> (&widget), &parent })
+    for (auto* disabled : { static_cast<juce::Component*>(&widget), &parent })
     {
-        SCOPED_TRACE (disabled == &widget ? "widget disabled" : "parent disabled");
-        disabled->setEnabled (false);
+        SCOPED_TRACE(disabled == &widget ? "widget disabled" : "parent disabled");
+        disabled->setEnabled(false);
         delegate.calls.clear();
 
         pointer.enter();
-        pointer.dragBy (from, by);
-        pointer.doubleClick (doubleClickAt);
-        pointer.wheel (1.0f);
+        pointer.dragBy(from, by);
+        pointer.doubleClick(doubleClickAt);
+        pointer.wheel(1.0f);
         pointer.exit();
 
-        EXPECT_EQ (widget.getValue(), expectedValue);
-        EXPECT_EQ (delegate.names(), (std::vector<std::string> { "enter", "exit" }));
-        disabled->setEnabled (true);
+        EXPECT_EQ(widget.getValue(), expectedValue);
+        EXPECT_EQ(delegate.names(), (std::vector<std::string> { "enter", "exit" }));
+        disabled->setEnabled(true);
     }
 }
 
 // The component's own paint (without children) into a transparent image of its size.
-inline juce::Image paintOf (juce::Component& component)
+inline juce::Image paintOf(juce::Component& component)
 {
-    juce::Image image (juce::Image::ARGB, juce::jmax (1, component.getWidth()), juce::jmax (1, component.getHeight()), true);
-    juce::Graphics g (image);
-    component.paint (g);
+    juce::Image image(juce::Image::ARGB, juce::jmax(1, component.getWidth()), juce::jmax(1, component.getHeight()),
+                      true);
+    juce::Graphics g(image);
+    component.paint(g);
     return image;
 }
 
 // The bounding box of the pixels that match, or an empty rectangle.
-inline juce::Rectangle<int> boxOf (const juce::Image& image, const std::function<bool (juce::Colour)>& matches)
+inline juce::Rectangle<int> boxOf(const juce::Image& image, const std::function<bool(juce::Colour)>& matches)
 {
     int left = image.getWidth(), top = image.getHeight(), right = -1, bottom = -1;
     for (int y = 0; y < image.getHeight(); ++y)
         for (int x = 0; x < image.getWidth(); ++x)
-            if (matches (image.getPixelAt (x, y)))
+            if (matches(image.getPixelAt(x, y)))
             {
-                left = juce::jmin (left, x);
-                top = juce::jmin (top, y);
-                right = juce::jmax (right, x);
-                bottom = juce::jmax (bottom, y);
+                left = juce::jmin(left, x);
+                top = juce::jmin(top, y);
+                right = juce::jmax(right, x);
+                bottom = juce::jmax(bottom, y);
             }
-    return right < 0 ? juce::Rectangle<int>() : juce::Rectangle<int> (left, top, right - left + 1, bottom - top + 1);
+    return right < 0 ? juce::Rectangle<int>() : juce::Rectangle<int>(left, top, right - left + 1, bottom - top + 1);
 }
 
 // A pixel that is at least half covered by an opaque colour close to this one.
-inline std::function<bool (juce::Colour)> near (juce::Colour wanted, int tolerance = 40)
+inline std::function<bool(juce::Colour)> near(juce::Colour wanted, int tolerance = 40)
 {
-    return [wanted, tolerance] (juce::Colour c) {
-        return c.getAlpha() >= 128 && std::abs (c.getRed() - wanted.getRed()) <= tolerance
-               && std::abs (c.getGreen() - wanted.getGreen()) <= tolerance && std::abs (c.getBlue() - wanted.getBlue()) <= tolerance;
+    return [wanted, tolerance](juce::Colour c)
+    {
+        return c.getAlpha() >= 128 && std::abs(c.getRed() - wanted.getRed()) <= tolerance &&
+               std::abs(c.getGreen() - wanted.getGreen()) <= tolerance &&
+               std::abs(c.getBlue() - wanted.getBlue()) <= tolerance;
     };
 }
 } // namespace vamel::testing

@@ -10,16 +10,18 @@ namespace vamel::testing
 // Preset bytes built by hand, independent of the code under test.
 inline void appendWord(juce::MemoryBlock& block, std::uint32_t word)
 {
-    const unsigned char bytes[4] = { static_cast<unsigned char>(word & 0xff), static_cast<unsigned char>((word >> 8) & 0xff),
-                                     static_cast<unsigned char>((word >> 16) & 0xff), static_cast<unsigned char>(word >> 24) };
+    const unsigned char bytes[4] = { static_cast<unsigned char>(word & 0xff),
+                                     static_cast<unsigned char>((word >> 8) & 0xff),
+                                     static_cast<unsigned char>((word >> 16) & 0xff),
+                                     static_cast<unsigned char>(word >> 24) };
     block.append(bytes, sizeof(bytes));
 }
 
 inline std::uint32_t readWord(const juce::MemoryBlock& block, size_t offset)
 {
     const auto* p = static_cast<const unsigned char*>(block.getData()) + offset;
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8)
-           | (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
 // A 44-byte preset payload: nine float32 values (the given ones, then `fill`) and two zero words.

@@ -24,7 +24,8 @@ class ProcessorFixture
 {
 public:
     explicit ProcessorFixture(double rate = 48000.0, int block = 256, bool withFactoryPresets = false)
-        : sampleRate(rate), blockSize(block)
+        : sampleRate(rate),
+          blockSize(block)
     {
         if (withFactoryPresets && ! dataFolder.installBuiltFactoryPresets())
             throw std::runtime_error("the build has not written the factory presets");

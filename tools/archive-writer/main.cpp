@@ -19,22 +19,22 @@ int usage()
     return 2;
 }
 
-int fail (const juce::String& message)
+int fail(const juce::String& message)
 {
     std::cerr << "vamel-archive-writer: " << message << "\n";
     return 1;
 }
 
-juce::File fileFromArgument (const juce::String& argument)
+juce::File fileFromArgument(const juce::String& argument)
 {
-    return juce::File::getCurrentWorkingDirectory().getChildFile (argument);
+    return juce::File::getCurrentWorkingDirectory().getChildFile(argument);
 }
 
-int write (const juce::StringArray& arguments)
+int write(const juce::StringArray& arguments)
 {
     using namespace vamel::archivewriter;
 
-    const auto output = fileFromArgument (arguments[2]);
+    const auto output = fileFromArgument(arguments[2]);
     std::vector<Entry> entries;
     juce::String error;
 
@@ -45,52 +45,52 @@ int write (const juce::StringArray& arguments)
             if (++i >= arguments.size())
                 return usage();
 
-            if (! addFolder (fileFromArgument (arguments[i]), entries, error))
-                return fail (error);
+            if (! addFolder(fileFromArgument(arguments[i]), entries, error))
+                return fail(error);
         }
         else
         {
             Entry entry;
 
-            if (! parseEntryArgument (arguments[i], entry, error))
-                return fail (error);
+            if (! parseEntryArgument(arguments[i], entry, error))
+                return fail(error);
 
-            entries.push_back (entry);
+            entries.push_back(entry);
         }
     }
 
-    if (! writeArchive (entries, output, error))
-        return fail (error);
+    if (! writeArchive(entries, output, error))
+        return fail(error);
 
     std::cout << "Wrote " << entries.size() << (entries.size() == 1 ? " entry" : " entries") << " to "
               << output.getFullPathName() << "\n";
     return 0;
 }
 
-int list (const juce::StringArray& arguments)
+int list(const juce::StringArray& arguments)
 {
-    const auto archive = fileFromArgument (arguments[2]);
+    const auto archive = fileFromArgument(arguments[2]);
 
     if (! archive.existsAsFile())
-        return fail ("\"" + archive.getFullPathName() + "\" is not a file");
+        return fail("\"" + archive.getFullPathName() + "\" is not a file");
 
-    std::cout << vamel::archivewriter::listArchive (archive);
+    std::cout << vamel::archivewriter::listArchive(archive);
     return 0;
 }
 } // namespace
 
-int main (int argc, char* argv[])
+int main(int argc, char* argv[])
 {
     juce::StringArray arguments;
 
     for (int i = 0; i < argc; ++i)
-        arguments.add (juce::String::fromUTF8 (argv[i]));
+        arguments.add(juce::String::fromUTF8(argv[i]));
 
     if (arguments.size() >= 3 && arguments[1] == "write")
-        return write (arguments);
+        return write(arguments);
 
     if (arguments.size() == 3 && arguments[1] == "list")
-        return list (arguments);
+        return list(arguments);
 
     return usage();
 }

@@ -16,21 +16,21 @@
 
 namespace
 {
-bool writePng (const juce::Image& image, const juce::File& file)
+bool writePng(const juce::Image& image, const juce::File& file)
 {
     file.deleteFile();
-    juce::FileOutputStream out (file);
+    juce::FileOutputStream out(file);
     juce::PNGImageFormat png;
-    return out.openedOk() && png.writeImageToStream (image, out) && (out.flush(), out.getStatus().wasOk());
+    return out.openedOk() && png.writeImageToStream(image, out) && (out.flush(), out.getStatus().wasOk());
 }
 
-bool snapshot (juce::Component& component, const juce::File& folder, const juce::String& name)
+bool snapshot(juce::Component& component, const juce::File& folder, const juce::String& name)
 {
     for (const float scale : { 1.0f, 2.0f })
     {
-        const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, scale);
-        const auto file = folder.getChildFile (name + (scale > 1.0f ? "@2x.png" : ".png"));
-        if (! writePng (image, file))
+        const auto image = component.createComponentSnapshot(component.getLocalBounds(), true, scale);
+        const auto file = folder.getChildFile(name + (scale > 1.0f ? "@2x.png" : ".png"));
+        if (! writePng(image, file))
         {
             std::cerr << "cannot write " << file.getFullPathName() << "\n";
             return false;
@@ -41,7 +41,7 @@ bool snapshot (juce::Component& component, const juce::File& folder, const juce:
 }
 
 // Lights the meters as a loud chord would.
-void showLevels (vamel::VellumEditor& editor, vamel::VellumAudioProcessor& processor)
+void showLevels(vamel::VellumEditor& editor, vamel::VellumAudioProcessor& processor)
 {
     for (int tick = 0; tick < 4; ++tick)
     {
@@ -52,7 +52,7 @@ void showLevels (vamel::VellumEditor& editor, vamel::VellumAudioProcessor& proce
 }
 } // namespace
 
-int main (int argc, char** argv)
+int main(int argc, char** argv)
 {
     if (argc != 2)
     {
@@ -61,7 +61,7 @@ int main (int argc, char** argv)
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
-    const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1])));
+    const juce::File folder(juce::File::getCurrentWorkingDirectory().getChildFile(juce::String::fromUTF8(argv[1])));
     if (! folder.createDirectory())
     {
         std::cerr << "cannot make " << folder.getFullPathName() << "\n";
@@ -69,36 +69,36 @@ int main (int argc, char** argv)
     }
 
     vamel::VamelAudioProcessor processor;
-    std::unique_ptr<juce::AudioProcessorEditor> created (processor.createEditor());
-    auto* editor = dynamic_cast<vamel::VamelAudioProcessorEditor*> (created.get());
+    std::unique_ptr<juce::AudioProcessorEditor> created(processor.createEditor());
+    auto* editor = dynamic_cast<vamel::VamelAudioProcessorEditor*>(created.get());
     if (editor == nullptr)
     {
         std::cerr << "the processor made no product editor\n";
         return 1;
     }
     editor->stopTimer();
-    showLevels (*editor, processor);
+    showLevels(*editor, processor);
 
-    editor->setSize (1024, 335);
-    bool ok = snapshot (*editor, folder, "editor-large");
+    editor->setSize(1024, 335);
+    bool ok = snapshot(*editor, folder, "editor-large");
 
-    editor->setSize (570, 177);
-    showLevels (*editor, processor);
-    ok = ok && snapshot (*editor, folder, "editor-small");
+    editor->setSize(570, 177);
+    showLevels(*editor, processor);
+    ok = ok && snapshot(*editor, folder, "editor-small");
 
     // A drag on the volume knob, with the tooltip faded fully in.
-    editor->setSize (1024, 335);
-    editor->gestureBegin (&editor->volumeKnob, 0);
-    editor->volumeKnob.setValueAndRepaint (0.82f);
-    editor->valueChanged (&editor->volumeKnob, 0, 0.82f);
+    editor->setSize(1024, 335);
+    editor->gestureBegin(&editor->volumeKnob, 0);
+    editor->volumeKnob.setValueAndRepaint(0.82f);
+    editor->valueChanged(&editor->volumeKnob, 0, 0.82f);
     for (int tick = 0; tick < 15; ++tick)
         editor->tooltip->timerCallback();
     editor->xyPad.dragging = true;
-    const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 2.0f);
-    const auto file = folder.getChildFile ("editor-tooltip@2x.png");
-    ok = ok && writePng (image, file);
+    const auto image = editor->createComponentSnapshot(editor->getLocalBounds(), true, 2.0f);
+    const auto file = folder.getChildFile("editor-tooltip@2x.png");
+    ok = ok && writePng(image, file);
     std::cout << file.getFullPathName() << "\n";
-    editor->gestureEnd (&editor->volumeKnob, 0);
+    editor->gestureEnd(&editor->volumeKnob, 0);
 
     created.reset();
     return ok ? 0 : 1;

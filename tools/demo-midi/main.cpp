@@ -34,10 +34,10 @@ int toTicks(double quarters)
 
 struct Chord
 {
-    double start;                    // quarters
-    double length;                   // quarters
-    int bass;                        // root in the left hand
-    int fifth;                       // a second bass note half-way through long chords; 0 for none
+    double start;                       // quarters
+    double length;                      // quarters
+    int bass;                           // root in the left hand
+    int fifth;                          // a second bass note half-way through long chords; 0 for none
     std::initializer_list<int> voicing; // right hand, bottom to top
 };
 
@@ -76,33 +76,30 @@ public:
 private:
     // ii-V-I-vi in F, then again with a suspended dominant and a iii-VI turnaround back to ii-V-I.
     const std::vector<Chord> chords {
-        { bar(1), 4.0, 43, 50, { 58, 62, 65, 69 } },       // Gm9:     Bb D F A over G
-        { bar(2), 4.0, 36, 43, { 58, 62, 64, 69 } },       // C13:     Bb D E A over C
-        { bar(3), 4.0, 41, 48, { 57, 60, 64, 67 } },       // Fmaj9:   A C E G over F
-        { bar(4), 4.0, 38, 45, { 53, 57, 60, 64 } },       // Dm9:     F A C E over D
-        { bar(5), 4.0, 43, 50, { 53, 57, 58, 62 } },       // Gm9:     F A Bb D over G
-        { bar(6), 2.0, 36, 0, { 58, 62, 65, 67 } },        // C9sus4:  Bb D F G over C
-        { bar(6) + 2.0, 2.0, 36, 0, { 58, 61, 64, 69 } },  // C13b9:   Bb Db E A over C
-        { bar(7), 2.0, 45, 0, { 60, 64, 67, 71 } },        // Am9:     C E G B over A
-        { bar(7) + 2.0, 2.0, 38, 0, { 60, 63, 66, 71 } },  // D13b9:   C Eb F# B over D
-        { bar(8), 2.0, 43, 0, { 58, 62, 65, 69 } },        // Gm9
-        { bar(8) + 2.0, 2.0, 36, 0, { 58, 62, 64, 69 } },  // C13
-        { bar(9), 6.0, 41, 0, { 57, 60, 64, 67, 72 } },    // Fmaj9, held through the ritardando
+        { bar(1), 4.0, 43, 50, { 58, 62, 65, 69 } },      // Gm9:     Bb D F A over G
+        { bar(2), 4.0, 36, 43, { 58, 62, 64, 69 } },      // C13:     Bb D E A over C
+        { bar(3), 4.0, 41, 48, { 57, 60, 64, 67 } },      // Fmaj9:   A C E G over F
+        { bar(4), 4.0, 38, 45, { 53, 57, 60, 64 } },      // Dm9:     F A C E over D
+        { bar(5), 4.0, 43, 50, { 53, 57, 58, 62 } },      // Gm9:     F A Bb D over G
+        { bar(6), 2.0, 36, 0, { 58, 62, 65, 67 } },       // C9sus4:  Bb D F G over C
+        { bar(6) + 2.0, 2.0, 36, 0, { 58, 61, 64, 69 } }, // C13b9:   Bb Db E A over C
+        { bar(7), 2.0, 45, 0, { 60, 64, 67, 71 } },       // Am9:     C E G B over A
+        { bar(7) + 2.0, 2.0, 38, 0, { 60, 63, 66, 71 } }, // D13b9:   C Eb F# B over D
+        { bar(8), 2.0, 43, 0, { 58, 62, 65, 69 } },       // Gm9
+        { bar(8) + 2.0, 2.0, 36, 0, { 58, 62, 64, 69 } }, // C13
+        { bar(9), 6.0, 41, 0, { 57, 60, 64, 67, 72 } },   // Fmaj9, held through the ritardando
     };
 
     const std::vector<Note> melody {
-        { bar(1) + 0.5, 0.5, 74 }, { bar(1) + 1.0, 0.5, 77 }, { bar(1) + 1.5, 1.5, 81 },
-        { bar(1) + 3.0, 0.5, 79 }, { bar(1) + 3.5, 0.5, 77 },
-        { bar(2), 1.5, 76 }, { bar(2) + 1.5, 0.5, 74 }, { bar(2) + 2.0, 1.5, 72 }, { bar(2) + 3.5, 0.5, 74 },
-        { bar(3), 2.0, 76 }, { bar(3) + 2.5, 0.5, 72 }, { bar(3) + 3.0, 0.5, 79 }, { bar(3) + 3.5, 0.5, 76 },
-        { bar(4), 1.5, 77 }, { bar(4) + 1.5, 0.5, 76 }, { bar(4) + 2.0, 1.0, 72 }, { bar(4) + 3.0, 1.0, 69 },
-        { bar(5) + 0.5, 0.5, 74 }, { bar(5) + 1.0, 0.5, 77 }, { bar(5) + 1.5, 0.5, 81 },
-        { bar(5) + 2.0, 1.5, 82 }, { bar(5) + 3.5, 0.5, 81 },
-        { bar(6), 1.5, 79 }, { bar(6) + 1.5, 0.5, 77 }, { bar(6) + 2.0, 1.0, 76 }, { bar(6) + 3.0, 1.0, 73 },
-        { bar(7), 1.5, 76 }, { bar(7) + 1.5, 0.5, 79 }, { bar(7) + 2.0, 1.0, 78 },
-        { bar(7) + 3.0, 0.5, 75 }, { bar(7) + 3.5, 0.5, 74 },
-        { bar(8), 1.0, 74 }, { bar(8) + 1.0, 0.5, 77 }, { bar(8) + 1.5, 0.5, 74 },
-        { bar(8) + 2.0, 1.5, 76 }, { bar(8) + 3.5, 0.5, 79 },
+        { bar(1) + 0.5, 0.5, 74 }, { bar(1) + 1.0, 0.5, 77 }, { bar(1) + 1.5, 1.5, 81 }, { bar(1) + 3.0, 0.5, 79 },
+        { bar(1) + 3.5, 0.5, 77 }, { bar(2), 1.5, 76 },       { bar(2) + 1.5, 0.5, 74 }, { bar(2) + 2.0, 1.5, 72 },
+        { bar(2) + 3.5, 0.5, 74 }, { bar(3), 2.0, 76 },       { bar(3) + 2.5, 0.5, 72 }, { bar(3) + 3.0, 0.5, 79 },
+        { bar(3) + 3.5, 0.5, 76 }, { bar(4), 1.5, 77 },       { bar(4) + 1.5, 0.5, 76 }, { bar(4) + 2.0, 1.0, 72 },
+        { bar(4) + 3.0, 1.0, 69 }, { bar(5) + 0.5, 0.5, 74 }, { bar(5) + 1.0, 0.5, 77 }, { bar(5) + 1.5, 0.5, 81 },
+        { bar(5) + 2.0, 1.5, 82 }, { bar(5) + 3.5, 0.5, 81 }, { bar(6), 1.5, 79 },       { bar(6) + 1.5, 0.5, 77 },
+        { bar(6) + 2.0, 1.0, 76 }, { bar(6) + 3.0, 1.0, 73 }, { bar(7), 1.5, 76 },       { bar(7) + 1.5, 0.5, 79 },
+        { bar(7) + 2.0, 1.0, 78 }, { bar(7) + 3.0, 0.5, 75 }, { bar(7) + 3.5, 0.5, 74 }, { bar(8), 1.0, 74 },
+        { bar(8) + 1.0, 0.5, 77 }, { bar(8) + 1.5, 0.5, 74 }, { bar(8) + 2.0, 1.5, 76 }, { bar(8) + 3.5, 0.5, 79 },
         { bar(9), 6.0, 81 },
     };
 
@@ -113,10 +110,7 @@ private:
     juce::MidiMessageSequence piano;
     juce::Random random;
 
-    int vary(int amount)
-    {
-        return random.nextInt(2 * amount + 1) - amount;
-    }
+    int vary(int amount) { return random.nextInt(2 * amount + 1) - amount; }
 
     void addNote(int startTicks, int endTicksOfNote, int note, int velocity)
     {

@@ -56,8 +56,8 @@ bool parseValue(const juce::String& text, float& result)
     const auto utf8 = text.toStdString();
     char* end = nullptr;
     result = std::strtof(utf8.c_str(), &end);
-    return ! utf8.empty() && end == utf8.c_str() + utf8.size() && std::isfinite(result) && result >= 0.0f
-           && result <= 1.0f;
+    return ! utf8.empty() && end == utf8.c_str() + utf8.size() && std::isfinite(result) && result >= 0.0f &&
+           result <= 1.0f;
 }
 
 bool readTable(const juce::File& table, std::vector<Bank>& banks)
@@ -89,8 +89,8 @@ bool readTable(const juce::File& table, std::vector<Bank>& banks)
         }
 
         if (fields.size() != 2 + vamel::numParameters)
-            return fail("line " + juce::String(lineNumber) + ": expected bank, name and "
-                        + juce::String(vamel::numParameters) + " values");
+            return fail("line " + juce::String(lineNumber) + ": expected bank, name and " +
+                        juce::String(vamel::numParameters) + " values");
 
         Row row;
         row.bank = fields[0];
@@ -101,24 +101,24 @@ bool readTable(const juce::File& table, std::vector<Bank>& banks)
 
         for (int k = 0; k < vamel::numParameters; ++k)
             if (! parseValue(fields[2 + k], row.values[k]))
-                return fail("line " + juce::String(lineNumber) + ": value " + juce::String(k + 1)
-                            + " is not a number in 0..1: \"" + fields[2 + k] + "\"");
+                return fail("line " + juce::String(lineNumber) + ": value " + juce::String(k + 1) +
+                            " is not a number in 0..1: \"" + fields[2 + k] + "\"");
 
         auto bank = std::find_if(banks.begin(), banks.end(), [&](const Bank& b) { return b.name == row.bank; });
         if (bank == banks.end())
         {
             for (const auto& other : banks)
                 if (other.name.equalsIgnoreCase(row.bank))
-                    return fail("line " + juce::String(lineNumber) + ": bank \"" + row.bank
-                                + "\" differs from \"" + other.name + "\" only in case");
+                    return fail("line " + juce::String(lineNumber) + ": bank \"" + row.bank + "\" differs from \"" +
+                                other.name + "\" only in case");
             banks.push_back({ row.bank, {} });
             bank = banks.end() - 1;
         }
 
         for (const auto& other : bank->presets)
             if (other.name.equalsIgnoreCase(row.name))
-                return fail("line " + juce::String(lineNumber) + ": preset \"" + row.name + "\" appears twice in \""
-                            + row.bank + "\"");
+                return fail("line " + juce::String(lineNumber) + ": preset \"" + row.name + "\" appears twice in \"" +
+                            row.bank + "\"");
 
         bank->presets.push_back(row);
     }
@@ -146,8 +146,9 @@ bool checkInitPreset(const std::vector<Bank>& banks)
             {
                 const auto info = vamel::getParameterTableInfo(k);
                 if (row.values[k] != info.defaultValue)
-                    return fail("line " + juce::String(row.line) + ": " + initPresetName + " must hold the default of \""
-                                + info.name + "\" (" + juce::String(info.defaultValue) + ")");
+                    return fail("line " + juce::String(row.line) + ": " + initPresetName +
+                                " must hold the default of \"" + info.name + "\" (" + juce::String(info.defaultValue) +
+                                ")");
             }
             return true;
         }
@@ -162,8 +163,8 @@ juce::MemoryBlock makePresetFile(const Row& row)
         juce::MemoryOutputStream out(payload, false);
         for (auto value : row.values)
             out.writeFloat(value); // little-endian
-        out.writeInt(0); // reservedWordA
-        out.writeInt(0); // reservedWordB
+        out.writeInt(0);           // reservedWordA
+        out.writeInt(0);           // reservedWordB
     }
 
     unsigned char header[vamel::PresetFileHeader::size];
@@ -194,8 +195,8 @@ bool writeBanks(const std::vector<Bank>& banks, const juce::File& outputFolder, 
             const auto& row = banks[b].presets[p];
             const auto file = bankFolder.getChildFile(numbered(p, row.name) + "." + extension);
             const auto bytes = makePresetFile(row);
-            if (! file.replaceWithData(bytes.getData(), bytes.getSize())
-                || file.getSize() != static_cast<juce::int64>(bytes.getSize()))
+            if (! file.replaceWithData(bytes.getData(), bytes.getSize()) ||
+                file.getSize() != static_cast<juce::int64>(bytes.getSize()))
                 return fail("cannot write " + file.getFullPathName());
             ++filesWritten;
         }

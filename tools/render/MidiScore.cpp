@@ -128,9 +128,10 @@ bool MidiScore::fromMidiFile(juce::MidiFile file, MidiScore& result, juce::Strin
         }
     }
 
-    std::sort(sortable.begin(), sortable.end(), [](const Sortable& a, const Sortable& b) {
-        return std::tie(a.seconds, a.order, a.track, a.index) < std::tie(b.seconds, b.order, b.track, b.index);
-    });
+    std::sort(
+        sortable.begin(), sortable.end(),
+        [](const Sortable& a, const Sortable& b)
+        { return std::tie(a.seconds, a.order, a.track, a.index) < std::tie(b.seconds, b.order, b.track, b.index); });
 
     result.events.reserve(sortable.size());
     for (const Sortable& s : sortable)

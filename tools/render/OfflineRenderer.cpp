@@ -6,7 +6,8 @@
 namespace vamel
 {
 OfflineRenderer::OfflineRenderer(juce::AudioProcessor& processorToUse, const Settings& settingsToUse)
-    : processor(processorToUse), settings(settingsToUse)
+    : processor(processorToUse),
+      settings(settingsToUse)
 {
 }
 
@@ -25,8 +26,8 @@ std::int64_t OfflineRenderer::getTotalSamples(const MidiScore& score) const noex
 
 bool OfflineRenderer::render(const MidiScore& score, const BlockSink& sink, const Progress& progress)
 {
-    if (! (settings.sampleRate > 0.0) || ! std::isfinite(settings.sampleRate) || settings.blockSize < 1
-        || ! std::isfinite(settings.tailSeconds))
+    if (! (settings.sampleRate > 0.0) || ! std::isfinite(settings.sampleRate) || settings.blockSize < 1 ||
+        ! std::isfinite(settings.tailSeconds))
         return false;
 
     // The sink takes the first two output channels.

@@ -42,8 +42,8 @@ bool PresetFileLoader::loadData(VellumAudioProcessor& processor, const void* dat
                                 juce::String& error)
 {
     PresetPayload payload;
-    if (numBytes > (std::size_t) maximumFileBytes
-        || ! findPresetPayload(data, numBytes, processor.getLegacyPresetSize(), payload))
+    if (numBytes > (std::size_t) maximumFileBytes ||
+        ! findPresetPayload(data, numBytes, processor.getLegacyPresetSize(), payload))
     {
         error = "not a " + processor.getName() + " preset file";
         return false;

@@ -18,7 +18,6 @@ struct PresetFileLoader
     static bool load(VellumAudioProcessor& processor, const juce::File& file, juce::String& error);
 
     // The same for bytes already in memory.
-    static bool loadData(VellumAudioProcessor& processor, const void* data, std::size_t numBytes,
-                         juce::String& error);
+    static bool loadData(VellumAudioProcessor& processor, const void* data, std::size_t numBytes, juce::String& error);
 };
 } // namespace vamel

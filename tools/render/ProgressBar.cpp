@@ -7,7 +7,8 @@
 namespace vamel
 {
 ProgressBar::ProgressBar(std::FILE* streamToUse)
-    : stream(streamToUse), enabled(stream != nullptr && ::isatty(::fileno(stream)) != 0),
+    : stream(streamToUse),
+      enabled(stream != nullptr && ::isatty(::fileno(stream)) != 0),
       startMs(juce::Time::getMillisecondCounterHiRes())
 {
 }

@@ -33,7 +33,8 @@ void printLine(std::FILE* stream, const juce::String& kind, const juce::String& 
 int RenderCommand::run(const juce::StringArray& arguments, const juce::File& workingDirectory, std::FILE* out,
                        std::FILE* err, const std::atomic<bool>& stop)
 {
-    auto fail = [err](const juce::String& message, int code) {
+    auto fail = [err](const juce::String& message, int code)
+    {
         printLine(err, "error: ", message);
         return code;
     };
@@ -77,7 +78,8 @@ int RenderCommand::run(const juce::StringArray& arguments, const juce::File& wor
         ProgressBar progressBar(err);
         rendered = renderer.render(
             score,
-            [&](const juce::AudioBuffer<float>& block, int n) {
+            [&](const juce::AudioBuffer<float>& block, int n)
+            {
                 stats.add(block, n);
                 return ! stop.load() && wav.write(block, n, writeError);
             },
@@ -90,8 +92,7 @@ int RenderCommand::run(const juce::StringArray& arguments, const juce::File& wor
     if (writeError.isNotEmpty())
         return fail(writeError, exitFailure);
     if (! rendered)
-        return fail("the processor cannot render stereo at " + juce::String(options.sampleRate) + " Hz",
-                    exitFailure);
+        return fail("the processor cannot render stereo at " + juce::String(options.sampleRate) + " Hz", exitFailure);
     if (! wav.finish(error))
         return fail(error, exitFailure);
 
@@ -106,8 +107,8 @@ int RenderCommand::run(const juce::StringArray& arguments, const juce::File& wor
         printLine(err, "warning: ", juce::String(stats.getNumNonFinite()) + " samples were not finite numbers");
     if (stats.getNumClipped() > 0)
         printLine(err, "warning: ",
-                  juce::String(stats.getNumClipped()) + " samples are over full scale"
-                      + (options.bitsPerSample == 24 ? " and were clipped" : ""));
+                  juce::String(stats.getNumClipped()) + " samples are over full scale" +
+                      (options.bitsPerSample == 24 ? " and were clipped" : ""));
     return exitSuccess;
 }
 } // namespace vamel

@@ -11,8 +11,8 @@ namespace vamel
 struct RenderCommand
 {
     static constexpr int exitSuccess = 0;
-    static constexpr int exitFailure = 1;     // a file could not be read, rendered or written
-    static constexpr int exitUsage = 2;       // a wrong option or value
+    static constexpr int exitFailure = 1; // a file could not be read, rendered or written
+    static constexpr int exitUsage = 2;   // a wrong option or value
     static constexpr int exitInterrupted = 130;
 
     // Runs with the arguments that follow the program name. The summary and --help go to out,

@@ -43,8 +43,7 @@ bool readIntegerOption(const juce::String& name, const juce::String& value, long
     }
     if (v < minimum || v > maximum)
     {
-        error = name + " must be from " + juce::String(minimum) + " to " + juce::String(maximum) + ", not "
-                + value;
+        error = name + " must be from " + juce::String(minimum) + " to " + juce::String(maximum) + ", not " + value;
         return false;
     }
     result = (int) v;
@@ -52,8 +51,8 @@ bool readIntegerOption(const juce::String& name, const juce::String& value, long
 }
 } // namespace
 
-bool RenderOptions::parse(const juce::StringArray& arguments, const juce::File& workingDirectory,
-                          RenderOptions& result, juce::String& error)
+bool RenderOptions::parse(const juce::StringArray& arguments, const juce::File& workingDirectory, RenderOptions& result,
+                          juce::String& error)
 {
     result = RenderOptions();
     error.clear();
@@ -69,8 +68,8 @@ bool RenderOptions::parse(const juce::StringArray& arguments, const juce::File& 
         {
             if (inputText.isNotEmpty())
             {
-                error = "only one MIDI file can be rendered at a time (got \"" + inputText + "\" and \"" + argument
-                        + "\")";
+                error =
+                    "only one MIDI file can be rendered at a time (got \"" + inputText + "\" and \"" + argument + "\")";
                 return false;
             }
             if (argument.isEmpty())
@@ -104,8 +103,8 @@ bool RenderOptions::parse(const juce::StringArray& arguments, const juce::File& 
             hasValue = true;
         }
 
-        const bool known = name == "-o" || name == "--output" || name == "--rate" || name == "--block"
-                           || name == "--tail" || name == "--preset" || name == "--bits";
+        const bool known = name == "-o" || name == "--output" || name == "--rate" || name == "--block" ||
+                           name == "--tail" || name == "--preset" || name == "--bits";
         if (! known)
         {
             error = "unknown option " + name.quoted() + " (try --help)";
@@ -170,8 +169,7 @@ bool RenderOptions::parse(const juce::StringArray& arguments, const juce::File& 
             }
             if (seconds < 0.0 || seconds > maximumTailSeconds)
             {
-                error = "--tail must be from 0 to " + juce::String((int) maximumTailSeconds) + " seconds, not "
-                        + value;
+                error = "--tail must be from 0 to " + juce::String((int) maximumTailSeconds) + " seconds, not " + value;
                 return false;
             }
             result.tailSeconds = seconds;
@@ -188,8 +186,8 @@ bool RenderOptions::parse(const juce::StringArray& arguments, const juce::File& 
     }
 
     result.input = workingDirectory.getChildFile(inputText);
-    result.output = outputText.isNotEmpty() ? workingDirectory.getChildFile(outputText)
-                                            : result.input.withFileExtension("wav");
+    result.output =
+        outputText.isNotEmpty() ? workingDirectory.getChildFile(outputText) : result.input.withFileExtension("wav");
     if (presetText.isNotEmpty())
         result.preset = workingDirectory.getChildFile(presetText);
 
@@ -203,14 +201,17 @@ bool RenderOptions::parse(const juce::StringArray& arguments, const juce::File& 
 
 juce::String RenderOptions::getUsage(const juce::String& programName)
 {
-    return "Usage: " + programName + " [options] input.mid\n"
+    return "Usage: " + programName +
+           " [options] input.mid\n"
            "Renders a Standard MIDI File through Vamel into a stereo WAV file.\n"
            "\n"
            "  -o, --output FILE  the WAV file to write (default: the input with .wav)\n"
-           "      --rate HZ      sample rate, " + juce::String(minimumRate) + " to " + juce::String(maximumRate)
-           + " (default 48000)\n"
-           "      --block N      samples per processing block, 1 to " + juce::String(maximumBlockSize)
-           + " (default 512)\n"
+           "      --rate HZ      sample rate, " +
+           juce::String(minimumRate) + " to " + juce::String(maximumRate) +
+           " (default 48000)\n"
+           "      --block N      samples per processing block, 1 to " +
+           juce::String(maximumBlockSize) +
+           " (default 512)\n"
            "      --tail SEC     release time rendered after the last MIDI event (default 2)\n"
            "      --bits N       24 for 24-bit integer, 32 for 32-bit float samples (default 24)\n"
            "      --preset FILE  a .vamelpreset file to load before rendering\n"

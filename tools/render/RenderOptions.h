@@ -13,8 +13,8 @@ struct RenderOptions
     static constexpr double maximumTailSeconds = 600.0;
 
     juce::File input;
-    juce::File output;    // the input with the extension ".wav" when not given
-    juce::File preset;    // none when it is the default File
+    juce::File output; // the input with the extension ".wav" when not given
+    juce::File preset; // none when it is the default File
     int sampleRate = 48000;
     int blockSize = 512;
     double tailSeconds = 2.0;

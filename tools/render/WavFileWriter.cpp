@@ -24,8 +24,8 @@ bool WavFileWriter::open(const juce::File& targetFile, double sampleRate, int bi
     }
     if (! target.getParentDirectory().isDirectory())
     {
-        error = "cannot write " + path + ": the folder " + target.getParentDirectory().getFullPathName()
-                + " does not exist";
+        error = "cannot write " + path + ": the folder " + target.getParentDirectory().getFullPathName() +
+                " does not exist";
         return false;
     }
     if (bitsPerSample != 24 && bitsPerSample != 32)
@@ -38,8 +38,8 @@ bool WavFileWriter::open(const juce::File& targetFile, double sampleRate, int bi
     auto stream = std::make_unique<juce::FileOutputStream>(temporary->getFile());
     if (stream->failedToOpen())
     {
-        error = "cannot write in " + target.getParentDirectory().getFullPathName() + ": "
-                + stream->getStatus().getErrorMessage();
+        error = "cannot write in " + target.getParentDirectory().getFullPathName() + ": " +
+                stream->getStatus().getErrorMessage();
         temporary.reset();
         return false;
     }
@@ -52,8 +52,8 @@ bool WavFileWriter::open(const juce::File& targetFile, double sampleRate, int bi
         stream.reset();
         temporary->deleteTemporaryFile();
         temporary.reset();
-        error = "cannot make a WAV file at " + juce::String(sampleRate, 0) + " Hz with "
-                + juce::String(bitsPerSample) + " bits";
+        error = "cannot make a WAV file at " + juce::String(sampleRate, 0) + " Hz with " + juce::String(bitsPerSample) +
+                " bits";
         return false;
     }
     stream.release(); // the writer owns it now

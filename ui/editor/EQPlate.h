@@ -17,18 +17,18 @@ public:
 
     // Loads the lines and the panel, gives the plate its "EQ" caption in the semibold style just
     // inside its top edge, and switches the panel off.
-    void setup (RMAssetArchive& archive);
+    void setup(RMAssetArchive& archive);
 
     // The lines at their pixel size, centred on the plate, their top edge at the caption's middle.
-    void drawCustom (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Point<float> position) override;
+    void drawCustom(juce::Graphics& g, juce::Rectangle<float> bounds, juce::Point<float> position) override;
 
     // Where drawCustom puts the lines; empty without lines.
-    juce::Rectangle<float> getEqLinesBounds (juce::Rectangle<float> bounds, juce::Point<float> position);
+    juce::Rectangle<float> getEqLinesBounds(juce::Rectangle<float> bounds, juce::Point<float> position);
 
     juce::Image eqLinesImage;
     bool showEqLines = true;
 
 private:
-    JUCE_DECLARE_NON_COPYABLE (EQPlate)
+    JUCE_DECLARE_NON_COPYABLE(EQPlate)
 };
 } // namespace vamel

@@ -25,42 +25,42 @@ constexpr Range parameterRanges[] = {
     { 0.2f, 2.0f },   // Drive Mid
     { 0.2f, 3.0f },   // Drive High
 };
-constexpr int numRanges = static_cast<int> (sizeof (parameterRanges) / sizeof (parameterRanges[0]));
+constexpr int numRanges = static_cast<int>(sizeof(parameterRanges) / sizeof(parameterRanges[0]));
 
 constexpr int mainVolumeIndex = 0;
 constexpr int wobbleSpeedIndex = 1;
 constexpr int wobbleAmplitudeIndex = 2;
 
-juce::String wobbleText (float speedHz, float depth)
+juce::String wobbleText(float speedHz, float depth)
 {
-    return frequencyText (speedHz) + ", " + percentText (depth);
+    return frequencyText(speedHz) + ", " + percentText(depth);
 }
 } // namespace
 
-VamelAudioProcessorEditor::VamelAudioProcessorEditor (VamelAudioProcessor& processor)
-    : VellumEditor (processor, "appdata/Assets.rma")
+VamelAudioProcessorEditor::VamelAudioProcessorEditor(VamelAudioProcessor& processor)
+    : VellumEditor(processor, "appdata/Assets.rma")
 {
-    background.backgroundColour = juce::Colour (0xffd3e6f2);
-    background.backgroundImage = loadImage ("vamel/bg.png");
+    background.backgroundColour = juce::Colour(0xffd3e6f2);
+    background.backgroundImage = loadImage("vamel/bg.png");
 
-    titleImage = loadImage ("vamel/title.png");
+    titleImage = loadImage("vamel/title.png");
     titleCorner = RMLabelPosition::aboveLeft;
-    logoImage = loadImage ("rudmar.png");
+    logoImage = loadImage("rudmar.png");
     logoPosition = { 855.0f, 321.0f };
 
     placePresetBarTopRight();
 
-    xyPad.setup (wobbleSpeedIndex, wobbleAmplitudeIndex, this, assetArchive, "SPEED", "DEPTH");
-    content.addAndMakeVisible (xyPad);
+    xyPad.setup(wobbleSpeedIndex, wobbleAmplitudeIndex, this, assetArchive, "SPEED", "DEPTH");
+    content.addAndMakeVisible(xyPad);
 
-    phaseSlider.setup (3, this, assetArchive, "L/R PHASE", true);
-    content.addAndMakeVisible (phaseSlider);
+    phaseSlider.setup(3, this, assetArchive, "L/R PHASE", true);
+    content.addAndMakeVisible(phaseSlider);
 
-    decaySlider.setup (4, this, assetArchive, "DECAY", false);
-    content.addAndMakeVisible (decaySlider);
+    decaySlider.setup(4, this, assetArchive, "DECAY", false);
+    content.addAndMakeVisible(decaySlider);
 
-    eqPlate.setup (assetArchive);
-    content.addAndMakeVisible (eqPlate);
+    eqPlate.setup(assetArchive);
+    content.addAndMakeVisible(eqPlate);
 
     const struct
     {
@@ -75,24 +75,24 @@ VamelAudioProcessorEditor::VamelAudioProcessorEditor (VamelAudioProcessor& proce
     };
     for (const auto& entry : resizeable)
     {
-        entry.knob.setup (entry.parameterIndex, this, assetArchive, entry.label);
-        entry.knob.setKnobSize (entry.sizeIndex, rangeMarks);
-        content.addAndMakeVisible (entry.knob);
+        entry.knob.setup(entry.parameterIndex, this, assetArchive, entry.label);
+        entry.knob.setKnobSize(entry.sizeIndex, rangeMarks);
+        content.addAndMakeVisible(entry.knob);
     }
 
-    airKnob.setup (5, this, assetArchive, "AIR");
-    content.addAndMakeVisible (airKnob);
+    airKnob.setup(5, this, assetArchive, "AIR");
+    content.addAndMakeVisible(airKnob);
 
-    volumeKnob.setup (mainVolumeIndex, this, assetArchive, "VOLUME");
-    volumeKnob.setKnobSize (knobL, rangeMarks);
-    content.addAndMakeVisible (volumeKnob);
+    volumeKnob.setup(mainVolumeIndex, this, assetArchive, "VOLUME");
+    volumeKnob.setKnobSize(knobL, rangeMarks);
+    content.addAndMakeVisible(volumeKnob);
 
-    initialise (largeDesignWidth, largeDesignHeight);
+    initialise(largeDesignWidth, largeDesignHeight);
 }
 
 VamelAudioProcessorEditor::~VamelAudioProcessorEditor() = default;
 
-float VamelAudioProcessorEditor::plainValue (int parameterIndex, float normalisedValue)
+float VamelAudioProcessorEditor::plainValue(int parameterIndex, float normalisedValue)
 {
     if (parameterIndex < 0 || parameterIndex >= numRanges)
         return normalisedValue;
@@ -100,92 +100,92 @@ float VamelAudioProcessorEditor::plainValue (int parameterIndex, float normalise
     return range.minimum + (range.maximum - range.minimum) * normalisedValue;
 }
 
-juce::String VamelAudioProcessorEditor::formatParameterValue (int parameterIndex, float value)
+juce::String VamelAudioProcessorEditor::formatParameterValue(int parameterIndex, float value)
 {
     switch (parameterIndex)
     {
         case mainVolumeIndex:
-            return gainToDecibelText (plainValue (mainVolumeIndex, value));
+            return gainToDecibelText(plainValue(mainVolumeIndex, value));
         case wobbleSpeedIndex:
-            return wobbleText (plainValue (wobbleSpeedIndex, value), xyPad.yValue);
+            return wobbleText(plainValue(wobbleSpeedIndex, value), xyPad.yValue);
         case wobbleAmplitudeIndex:
-            return wobbleText (plainValue (wobbleSpeedIndex, xyPad.xValue), xyPad.yValue);
+            return wobbleText(plainValue(wobbleSpeedIndex, xyPad.xValue), xyPad.yValue);
         default:
-            return VellumEditor::formatParameterValue (parameterIndex, value);
+            return VellumEditor::formatParameterValue(parameterIndex, value);
     }
 }
 
-juce::String VamelAudioProcessorEditor::getWidestValueText (int parameterIndex)
+juce::String VamelAudioProcessorEditor::getWidestValueText(int parameterIndex)
 {
     switch (parameterIndex)
     {
         case mainVolumeIndex:
-            return gainToDecibelText (parameterRanges[mainVolumeIndex].maximum);
+            return gainToDecibelText(parameterRanges[mainVolumeIndex].maximum);
         case wobbleSpeedIndex:
         case wobbleAmplitudeIndex:
-            return wobbleText (parameterRanges[wobbleSpeedIndex].maximum, 0.0f);
+            return wobbleText(parameterRanges[wobbleSpeedIndex].maximum, 0.0f);
         default:
-            return percentText (0.0f);
+            return percentText(0.0f);
     }
 }
 
-float VamelAudioProcessorEditor::getTooltipOffset (juce::Component* component)
+float VamelAudioProcessorEditor::getTooltipOffset(juce::Component* component)
 {
     if (getWidth() <= smallDesignMaxWidth && (component == &xyPad || component == &decaySlider))
         return -30.0f;
     return 2.0f;
 }
 
-void VamelAudioProcessorEditor::placeKnob (ResizeableVellumKnob& knob, int sizeIndex, float x, float y)
+void VamelAudioProcessorEditor::placeKnob(ResizeableVellumKnob& knob, int sizeIndex, float x, float y)
 {
-    knob.setKnobSize (sizeIndex, knob.marksIndex);
-    knob.setPosition (x, y);
+    knob.setKnobSize(sizeIndex, knob.marksIndex);
+    knob.setPosition(x, y);
 }
 
 void VamelAudioProcessorEditor::layoutSmall()
 {
-    xyPad.setBounds (1, 1, 174, 174);
+    xyPad.setBounds(1, 1, 174, 174);
 
     phaseSlider.style.position = RMLabelPosition::right;
     phaseSlider.style.offsetX = 0.0f;
     phaseSlider.style.offsetY = 0.0f;
-    phaseSlider.setBounds (177, 136, 118, 32);
+    phaseSlider.setBounds(177, 136, 118, 32);
 
-    decaySlider.setBounds (184, 1, 32, 118);
+    decaySlider.setBounds(184, 1, 32, 118);
 
     eqPlate.showEqLines = false;
-    eqPlate.setBounds (234, 37, 160, 67);
+    eqPlate.setBounds(234, 37, 160, 67);
 
-    placeKnob (lowKnob, knobS, 234.0f, 56.0f);
-    placeKnob (midKnob, knobS, 290.0f, 56.0f);
-    placeKnob (highKnob, knobS, 346.0f, 56.0f);
-    airKnob.setPosition (408.0f, 82.0f);
-    placeKnob (volumeKnob, knobM, 472.0f, 66.0f);
+    placeKnob(lowKnob, knobS, 234.0f, 56.0f);
+    placeKnob(midKnob, knobS, 290.0f, 56.0f);
+    placeKnob(highKnob, knobS, 346.0f, 56.0f);
+    airKnob.setPosition(408.0f, 82.0f);
+    placeKnob(volumeKnob, knobM, 472.0f, 66.0f);
 
-    meters.setBounds (552, 36, 13, 135);
+    meters.setBounds(552, 36, 13, 135);
 }
 
 void VamelAudioProcessorEditor::layoutLarge()
 {
-    xyPad.setBounds (25, 57, 254, 254);
+    xyPad.setBounds(25, 57, 254, 254);
 
     phaseSlider.style.position = RMLabelPosition::below;
     phaseSlider.style.offsetX = 0.0f;
     phaseSlider.style.offsetY = -10.0f;
-    phaseSlider.setBounds (297, 64, 174, 32);
+    phaseSlider.setBounds(297, 64, 174, 32);
 
     decaySlider.style.position = RMLabelPosition::below;
-    decaySlider.setBounds (368, 137, 32, 174);
+    decaySlider.setBounds(368, 137, 32, 174);
 
     eqPlate.showEqLines = true;
-    eqPlate.setBounds (496, 130, 208, 85);
+    eqPlate.setBounds(496, 130, 208, 85);
 
-    placeKnob (lowKnob, knobM, 496.0f, 151.0f);
-    placeKnob (midKnob, knobM, 568.0f, 151.0f);
-    placeKnob (highKnob, knobM, 640.0f, 151.0f);
-    airKnob.setPosition (856.0f, 80.0f);
-    placeKnob (volumeKnob, knobL, 840.0f, 179.0f);
+    placeKnob(lowKnob, knobM, 496.0f, 151.0f);
+    placeKnob(midKnob, knobM, 568.0f, 151.0f);
+    placeKnob(highKnob, knobM, 640.0f, 151.0f);
+    airKnob.setPosition(856.0f, 80.0f);
+    placeKnob(volumeKnob, knobL, 840.0f, 179.0f);
 
-    meters.setBounds (996, 124, 13, 135);
+    meters.setBounds(996, 124, 13, 135);
 }
 } // namespace vamel

@@ -23,21 +23,21 @@ public:
     // "marks_range".
     static constexpr int rangeMarks = 3;
 
-    explicit VamelAudioProcessorEditor (VamelAudioProcessor& processor);
+    explicit VamelAudioProcessorEditor(VamelAudioProcessor& processor);
     ~VamelAudioProcessorEditor() override;
 
     // Volume in dB, the pad's two axes as "speed Hz, depth %", the rest in percent of the
     // normalised value.
-    juce::String formatParameterValue (int parameterIndex, float value) override;
-    juce::String getWidestValueText (int parameterIndex) override;
+    juce::String formatParameterValue(int parameterIndex, float value) override;
+    juce::String getWidestValueText(int parameterIndex) override;
     // -30 for the pad and the decay fader in the small design, so that their boxes stay inside
     // the window; 2 otherwise.
-    float getTooltipOffset (juce::Component* component) override;
+    float getTooltipOffset(juce::Component* component) override;
     void layoutLarge() override;
     void layoutSmall() override;
 
     // The plain value of a normalised one in the parameter's range.
-    static float plainValue (int parameterIndex, float normalisedValue);
+    static float plainValue(int parameterIndex, float normalisedValue);
 
     VellumXYPad xyPad;
     VellumSlider phaseSlider;
@@ -50,8 +50,8 @@ public:
     ResizeableVellumKnob volumeKnob;
 
 private:
-    static void placeKnob (ResizeableVellumKnob& knob, int sizeIndex, float x, float y);
+    static void placeKnob(ResizeableVellumKnob& knob, int sizeIndex, float x, float y);
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VamelAudioProcessorEditor)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VamelAudioProcessorEditor)
 };
 } // namespace vamel

@@ -14,14 +14,14 @@ class RMPixelFilter
 {
 public:
     virtual ~RMPixelFilter() = default;
-    virtual void filter (std::uint32_t& out, std::uint32_t pixel) = 0;
+    virtual void filter(std::uint32_t& out, std::uint32_t pixel) = 0;
 };
 
 // Writes the pixel unchanged.
 class DefaultPixelFilter : public RMPixelFilter
 {
 public:
-    void filter (std::uint32_t& out, std::uint32_t pixel) override;
+    void filter(std::uint32_t& out, std::uint32_t pixel) override;
 };
 
 // An ARGB image of fixed size (native image type, cleared) with read-write pixel access held for
@@ -30,22 +30,22 @@ public:
 class RMDynamicImage
 {
 public:
-    RMDynamicImage (int width, int height, std::unique_ptr<RMPixelFilter> filter);
+    RMDynamicImage(int width, int height, std::unique_ptr<RMPixelFilter> filter);
     virtual ~RMDynamicImage();
 
     virtual void clear();
 
     // Lowers the three colour bytes by colourStep and the alpha byte by alphaStep, floored at 0.
-    virtual void fade (int alphaStep, int colourStep);
+    virtual void fade(int alphaStep, int colourStep);
 
-    virtual void setPixelFilter (std::unique_ptr<RMPixelFilter> newFilter);
+    virtual void setPixelFilter(std::unique_ptr<RMPixelFilter> newFilter);
 
     // colour = argb; pixel = the same colour premultiplied (rounded to nearest).
-    virtual void setColour (std::uint32_t argb);
+    virtual void setColour(std::uint32_t argb);
 
     // Coordinates are limited to the image.
-    virtual void setPixel (int x, int y);
-    virtual void setPixelColour (int x, int y, std::uint32_t value);
+    virtual void setPixel(int x, int y);
+    virtual void setPixelColour(int x, int y, std::uint32_t value);
 
     // Drops and takes again the held pixel access over the whole image.
     void restoreBitmapAccess();
@@ -56,11 +56,11 @@ public:
     int getHeight() const noexcept { return height; }
     juce::Colour getColour() const noexcept { return colour; }
     std::uint32_t getPixelValue() const noexcept { return pixel; }
-    std::uint32_t getPixelAt (int x, int y) const;
+    std::uint32_t getPixelAt(int x, int y) const;
     RMPixelFilter* getPixelFilter() const noexcept { return filter.get(); }
 
 private:
-    std::uint8_t* pixelAddress (int x, int y) const;
+    std::uint8_t* pixelAddress(int x, int y) const;
 
     std::unique_ptr<RMPixelFilter> filter;
     juce::Colour colour { 0xffffffff };
@@ -70,7 +70,7 @@ private:
     std::unique_ptr<juce::Image> image;
     std::unique_ptr<juce::Image::BitmapData> bitmap;
 
-    JUCE_DECLARE_NON_COPYABLE (RMDynamicImage)
+    JUCE_DECLARE_NON_COPYABLE(RMDynamicImage)
 };
 
 // Marker: the background renderer does not look inside components of this type.
@@ -90,18 +90,18 @@ public:
     {
     public:
         virtual ~Delegate() = default;
-        virtual void drawBackground (juce::Graphics& g, float width, float height) = 0;
+        virtual void drawBackground(juce::Graphics& g, float width, float height) = 0;
     };
 
     RMBackground() = default;
     ~RMBackground() = default;
 
     // Replaces the rendering with a new one of 2 x width by 2 x height pixels.
-    void renderBackground (juce::Component& component, float width, float height);
+    void renderBackground(juce::Component& component, float width, float height);
 
     // Renders the elements in these subtrees, back to front; (x, y) is the subtrees' parent's
     // position relative to the rendered component, in design units.
-    void renderElementsInto (juce::Array<juce::Component*> children, RMDynamicImage& target, float x, float y);
+    void renderElementsInto(juce::Array<juce::Component*> children, RMDynamicImage& target, float x, float y);
 
     Delegate* delegate = nullptr;
     juce::Colour backgroundColour { 0xff7f7f7f };
@@ -110,6 +110,6 @@ public:
     juce::Image* renderedImage = nullptr;
 
 private:
-    JUCE_DECLARE_NON_COPYABLE (RMBackground)
+    JUCE_DECLARE_NON_COPYABLE(RMBackground)
 };
 } // namespace vamel

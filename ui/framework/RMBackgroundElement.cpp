@@ -4,59 +4,59 @@
 
 namespace vamel
 {
-void drawImageStretched (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> target)
+void drawImageStretched(juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> target)
 {
     if (! image.isValid() || ! (target.getWidth() > 0.0f) || ! (target.getHeight() > 0.0f) || g.isClipEmpty())
         return;
 
-    g.drawImage (image, target, juce::RectanglePlacement::stretchToFit);
+    g.drawImage(image, target, juce::RectanglePlacement::stretchToFit);
 }
 
-void RMBackgroundElement::drawImage (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Point<float> position)
+void RMBackgroundElement::drawImage(juce::Graphics& g, juce::Rectangle<float> bounds, juce::Point<float> position)
 {
     if (! image.isValid())
         return;
 
-    const juce::Rectangle<float> destination (position.x + bounds.getWidth() / 2.0f - imageWidth / 2.0f + imageOffsetX,
-                                              position.y + bounds.getHeight() / 2.0f - imageHeight / 2.0f + imageOffsetY,
-                                              imageWidth,
-                                              imageHeight);
-    drawImageStretched (g, image, destination);
+    const juce::Rectangle<float> destination(position.x + bounds.getWidth() / 2.0f - imageWidth / 2.0f + imageOffsetX,
+                                             position.y + bounds.getHeight() / 2.0f - imageHeight / 2.0f + imageOffsetY,
+                                             imageWidth, imageHeight);
+    drawImageStretched(g, image, destination);
 }
 
-void RMBackgroundElement::drawLabel (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Point<float> position)
+void RMBackgroundElement::drawLabel(juce::Graphics& g, juce::Rectangle<float> bounds, juce::Point<float> position)
 {
     if (labelText.isEmpty())
         return;
 
-    g.setFont (style.font);
-    g.setColour (style.colour);
-    g.drawText (labelText, getLabelBounds (bounds, position), getLabelJustification (style.position), true);
+    g.setFont(style.font);
+    g.setColour(style.colour);
+    g.drawText(labelText, getLabelBounds(bounds, position), getLabelJustification(style.position), true);
 }
 
-void RMBackgroundElement::drawCustom (juce::Graphics&, juce::Rectangle<float>, juce::Point<float>) {}
+void RMBackgroundElement::drawCustom(juce::Graphics&, juce::Rectangle<float>, juce::Point<float>) {}
 
-void RMBackgroundElement::renderInto (juce::Component& component, float x, float y, RMDynamicImage& target)
+void RMBackgroundElement::renderInto(juce::Component& component, float x, float y, RMDynamicImage& target)
 {
     if (! target.getImage().isValid())
         return;
 
-    juce::Graphics g (target.getImage());
+    juce::Graphics g(target.getImage());
     const auto area = component.getBounds().toFloat();
-    const juce::Rectangle<float> bounds (area.getX() * 2.0f, area.getY() * 2.0f, area.getWidth() * 2.0f, area.getHeight() * 2.0f);
-    const juce::Point<float> position (x, y);
+    const juce::Rectangle<float> bounds(area.getX() * 2.0f, area.getY() * 2.0f, area.getWidth() * 2.0f,
+                                        area.getHeight() * 2.0f);
+    const juce::Point<float> position(x, y);
 
-    drawImage (g, bounds, position);
-    drawCustom (g, bounds, position);
-    drawLabel (g, bounds, position);
+    drawImage(g, bounds, position);
+    drawCustom(g, bounds, position);
+    drawLabel(g, bounds, position);
 }
 
-juce::Rectangle<float> RMBackgroundElement::getLabelBounds (juce::Rectangle<float> bounds, juce::Point<float> position)
+juce::Rectangle<float> RMBackgroundElement::getLabelBounds(juce::Rectangle<float> bounds, juce::Point<float> position)
 {
     if (labelText.isEmpty())
         return {};
 
-    const float w = style.font.getStringWidthFloat (labelText);
+    const float w = style.font.getStringWidthFloat(labelText);
     const float h = style.fontHeight + 5.0f;
     const float bx = position.x, by = position.y;
     const float width = bounds.getWidth(), height = bounds.getHeight();
@@ -66,31 +66,59 @@ juce::Rectangle<float> RMBackgroundElement::getLabelBounds (juce::Rectangle<floa
 
     switch (style.position)
     {
-        case RMLabelPosition::above:      x = bx + width / 2.0f - w / 2.0f; y = by - h; break;
-        case RMLabelPosition::right:      x = bx + width;                   y = by + height / 2.0f - h / 2.0f; break;
-        case RMLabelPosition::below:      x = bx + width / 2.0f - w / 2.0f; y = by + height; break;
-        case RMLabelPosition::left:       x = bx - w;                       y = by + height / 2.0f - h / 2.0f; break;
-        case RMLabelPosition::aboveLeft:  x = bx;                           y = by - h; break;
-        case RMLabelPosition::aboveRight: x = bx + width - w;               y = by - h; break;
-        case RMLabelPosition::belowLeft:  x = bx;                           y = by + height; break;
-        case RMLabelPosition::belowRight: x = bx + width - w;               y = by + height; break;
-        case RMLabelPosition::centred:    x = bx + width / 2.0f - w / 2.0f; y = by + height / 2.0f - h / 2.0f; break;
+        case RMLabelPosition::above:
+            x = bx + width / 2.0f - w / 2.0f;
+            y = by - h;
+            break;
+        case RMLabelPosition::right:
+            x = bx + width;
+            y = by + height / 2.0f - h / 2.0f;
+            break;
+        case RMLabelPosition::below:
+            x = bx + width / 2.0f - w / 2.0f;
+            y = by + height;
+            break;
+        case RMLabelPosition::left:
+            x = bx - w;
+            y = by + height / 2.0f - h / 2.0f;
+            break;
+        case RMLabelPosition::aboveLeft:
+            x = bx;
+            y = by - h;
+            break;
+        case RMLabelPosition::aboveRight:
+            x = bx + width - w;
+            y = by - h;
+            break;
+        case RMLabelPosition::belowLeft:
+            x = bx;
+            y = by + height;
+            break;
+        case RMLabelPosition::belowRight:
+            x = bx + width - w;
+            y = by + height;
+            break;
+        case RMLabelPosition::centred:
+            x = bx + width / 2.0f - w / 2.0f;
+            y = by + height / 2.0f - h / 2.0f;
+            break;
     }
 
     return { x + style.offsetX, y + style.offsetY, w, h };
 }
 
-void RMBackgroundElement::setImageAndLabel (const juce::Image& newImage, const juce::String& text, const RMLabelStyle& newStyle)
+void RMBackgroundElement::setImageAndLabel(const juce::Image& newImage, const juce::String& text,
+                                           const RMLabelStyle& newStyle)
 {
-    setImage (newImage);
+    setImage(newImage);
     labelText = text;
     style = newStyle;
 }
 
-void RMBackgroundElement::setImage (const juce::Image& newImage)
+void RMBackgroundElement::setImage(const juce::Image& newImage)
 {
     image = newImage;
-    imageWidth = static_cast<float> (image.getWidth());
-    imageHeight = static_cast<float> (image.getHeight());
+    imageWidth = static_cast<float>(image.getWidth());
+    imageHeight = static_cast<float>(image.getHeight());
 }
 } // namespace vamel

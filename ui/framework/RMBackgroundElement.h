@@ -19,25 +19,25 @@ public:
     virtual ~RMBackgroundElement() = default;
 
     // The picture at imageWidth x imageHeight, centred on the component and moved by the offsets.
-    virtual void drawImage (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Point<float> position);
+    virtual void drawImage(juce::Graphics& g, juce::Rectangle<float> bounds, juce::Point<float> position);
 
     // The caption in the style's font and colour inside getLabelBounds.
-    virtual void drawLabel (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Point<float> position);
+    virtual void drawLabel(juce::Graphics& g, juce::Rectangle<float> bounds, juce::Point<float> position);
 
-    virtual void drawCustom (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Point<float> position);
+    virtual void drawCustom(juce::Graphics& g, juce::Rectangle<float> bounds, juce::Point<float> position);
 
     // Draws picture, custom content and caption of this element (whose component is component)
     // with its top-left corner at (x, y) of target, in target pixels and without any transform.
-    virtual void renderInto (juce::Component& component, float x, float y, RMDynamicImage& target);
+    virtual void renderInto(juce::Component& component, float x, float y, RMDynamicImage& target);
 
     // The caption box: the text's width by the font height + 5, placed by the style's position and
     // moved by its offsets; the empty rectangle without a caption.
-    virtual juce::Rectangle<float> getLabelBounds (juce::Rectangle<float> bounds, juce::Point<float> position);
+    virtual juce::Rectangle<float> getLabelBounds(juce::Rectangle<float> bounds, juce::Point<float> position);
 
-    virtual void setImageAndLabel (const juce::Image& newImage, const juce::String& text, const RMLabelStyle& newStyle);
+    virtual void setImageAndLabel(const juce::Image& newImage, const juce::String& text, const RMLabelStyle& newStyle);
 
     // Stores the picture; the drawn size becomes its pixel size (0 x 0 for a null image).
-    virtual void setImage (const juce::Image& newImage);
+    virtual void setImage(const juce::Image& newImage);
 
     RMLabelStyle style;
     juce::Image image;
@@ -50,5 +50,5 @@ public:
 
 // Draws image stretched into target, skipping null images, empty or negative rectangles and an
 // empty clip region.
-void drawImageStretched (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> target);
+void drawImageStretched(juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> target);
 } // namespace vamel

@@ -4,41 +4,42 @@
 
 namespace vamel
 {
-void drawRotatedImage (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> bounds, float opacity, float angle)
+void drawRotatedImage(juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> bounds, float opacity,
+                      float angle)
 {
-    g.setOpacity (opacity);
+    g.setOpacity(opacity);
 
     if (! image.isValid() || g.isClipEmpty())
         return;
 
-    const float scale = bounds.getWidth() / static_cast<float> (image.getWidth());
+    const float scale = bounds.getWidth() / static_cast<float>(image.getWidth());
 
-    if (! std::isfinite (scale) || ! std::isfinite (angle))
+    if (! std::isfinite(scale) || ! std::isfinite(angle))
         return;
 
-    const auto transform = juce::AffineTransform::rotation (angle, static_cast<float> (image.getWidth()) / 2.0f,
-                                                            static_cast<float> (image.getHeight()) / 2.0f)
-                               .scaled (scale)
-                               .translated (bounds.getX(), bounds.getY());
-    g.drawImageTransformed (image, transform, false);
+    const auto transform = juce::AffineTransform::rotation(angle, static_cast<float>(image.getWidth()) / 2.0f,
+                                                           static_cast<float>(image.getHeight()) / 2.0f)
+                               .scaled(scale)
+                               .translated(bounds.getX(), bounds.getY());
+    g.drawImageTransformed(image, transform, false);
 }
 
-void RMImageKnob::mouseEnter (const juce::MouseEvent&)
+void RMImageKnob::mouseEnter(const juce::MouseEvent&)
 {
     reportMouseEnter();
 }
 
-void RMImageKnob::mouseExit (const juce::MouseEvent&)
+void RMImageKnob::mouseExit(const juce::MouseEvent&)
 {
     reportMouseExit();
 }
 
-void RMImageKnob::mouseDown (const juce::MouseEvent& event)
+void RMImageKnob::mouseDown(const juce::MouseEvent& event)
 {
-    beginPointerGesture (event, lastMousePosition);
+    beginPointerGesture(event, lastMousePosition);
 }
 
-void RMImageKnob::mouseDrag (const juce::MouseEvent& event)
+void RMImageKnob::mouseDrag(const juce::MouseEvent& event)
 {
     if (! isEnabled())
         return;
@@ -47,48 +48,48 @@ void RMImageKnob::mouseDrag (const juce::MouseEvent& event)
     const int dy = position.y - lastMousePosition.y;
     lastMousePosition = position;
 
-    float step = static_cast<float> (dy) * 0.45f;
+    float step = static_cast<float>(dy) * 0.45f;
 
     if (event.mods.isAltDown())
         step *= 0.1f;
 
-    const float length = static_cast<float> (juce::jmax (60, getHeight()));
-    setValueFromPointer (value - step / length);
+    const float length = static_cast<float>(juce::jmax(60, getHeight()));
+    setValueFromPointer(value - step / length);
 }
 
-void RMImageKnob::mouseUp (const juce::MouseEvent&)
+void RMImageKnob::mouseUp(const juce::MouseEvent&)
 {
     endPointerGesture();
 }
 
-void RMImageKnob::mouseDoubleClick (const juce::MouseEvent&)
+void RMImageKnob::mouseDoubleClick(const juce::MouseEvent&)
 {
     resetToDefaultValue();
 }
 
-void RMImageKnob::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
+void RMImageKnob::mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
 {
-    stepValueByWheel (event, wheel);
+    stepValueByWheel(event, wheel);
 }
 
-void RMImageKnob::paintKnobImage (juce::Graphics& g)
+void RMImageKnob::paintKnobImage(juce::Graphics& g)
 {
-    const float angle = valueToAngle (value);
+    const float angle = valueToAngle(value);
 
     if (knobImage.isValid())
-        drawRotatedImage (g, knobImage, getLocalBounds().toFloat(), 1.0f, angle);
+        drawRotatedImage(g, knobImage, getLocalBounds().toFloat(), 1.0f, angle);
     else
-        drawDefaultKnob (g, static_cast<float> (juce::MathConstants<double>::pi - static_cast<double> (angle)));
+        drawDefaultKnob(g, static_cast<float>(juce::MathConstants<double>::pi - static_cast<double>(angle)));
 }
 
-void RMImageKnob::paint (juce::Graphics& g)
+void RMImageKnob::paint(juce::Graphics& g)
 {
-    paintKnobImage (g);
+    paintKnobImage(g);
 }
 
 void RMImageKnob::resized() {}
 
-void RMImageKnob::setValue (float newValue, bool repaintComponent)
+void RMImageKnob::setValue(float newValue, bool repaintComponent)
 {
     if (newValue == value)
         return;
@@ -99,33 +100,33 @@ void RMImageKnob::setValue (float newValue, bool repaintComponent)
         repaint();
 }
 
-void RMImageKnob::setValueAndRepaint (float newValue)
+void RMImageKnob::setValueAndRepaint(float newValue)
 {
-    setValue (newValue, true);
+    setValue(newValue, true);
 }
 
-void RMImageKnob::setParameterValue (int, float newValue)
+void RMImageKnob::setParameterValue(int, float newValue)
 {
-    setValue (newValue, true);
+    setValue(newValue, true);
 }
 
-float RMImageKnob::valueToAngle (float valueToConvert)
+float RMImageKnob::valueToAngle(float valueToConvert)
 {
     return maxAngle * 2.0f * valueToConvert - maxAngle;
 }
 
-void RMImageKnob::drawDefaultKnob (juce::Graphics& g, float theta)
+void RMImageKnob::drawDefaultKnob(juce::Graphics& g, float theta)
 {
-    const auto w = static_cast<float> (getWidth());
-    const auto h = static_cast<float> (getHeight());
+    const auto w = static_cast<float>(getWidth());
+    const auto h = static_cast<float>(getHeight());
 
-    g.setColour (juce::Colour (0xa0222222));
-    g.fillEllipse (0.0f, 0.0f, w, h);
+    g.setColour(juce::Colour(0xa0222222));
+    g.fillEllipse(0.0f, 0.0f, w, h);
 
     const float rx = w * 0.5f - 5.0f;
     const float ry = h * 0.5f - 5.0f;
 
-    g.setColour (juce::Colour (0xfff0f0f0));
-    g.fillEllipse (rx * std::sin (theta) + rx + 2.5f, ry * std::cos (theta) + ry + 2.5f, 5.0f, 5.0f);
+    g.setColour(juce::Colour(0xfff0f0f0));
+    g.fillEllipse(rx * std::sin(theta) + rx + 2.5f, ry * std::cos(theta) + ry + 2.5f, 5.0f, 5.0f);
 }
 } // namespace vamel

@@ -24,7 +24,7 @@ enum class RMLabelPosition : std::int32_t
 
 // The text justification inside a label box at that position: always toward the component.
 // Codes outside the list justify centred.
-juce::Justification getLabelJustification (RMLabelPosition position);
+juce::Justification getLabelJustification(RMLabelPosition position);
 
 // Colour, font and placement of a label. Heights and offsets count in pixels of the drawing the
 // label goes into (the double-density background).
@@ -34,7 +34,7 @@ struct RMLabelStyle
     RMLabelStyle();
 
     // Takes its own copy of the font, set to fontHeight; offsets 0.
-    RMLabelStyle (juce::Colour colour, float fontHeight, const juce::Font& font, RMLabelPosition position);
+    RMLabelStyle(juce::Colour colour, float fontHeight, const juce::Font& font, RMLabelPosition position);
 
     RMLabelPosition position;
     juce::Colour colour;
@@ -45,8 +45,8 @@ struct RMLabelStyle
 };
 
 // Captions: 0xff4a4a4a, "fonts/overpass-regular.ttf" at 24, below the control.
-RMLabelStyle makeRegularLabelStyle (RMAssetArchive& archive, juce::Point<float> offset);
+RMLabelStyle makeRegularLabelStyle(RMAssetArchive& archive, juce::Point<float> offset);
 
 // Titles: 0xff4a4a4a, "fonts/overpass-semibold.ttf" at 30, at the given position.
-RMLabelStyle makeSemiboldLabelStyle (RMAssetArchive& archive, juce::Point<float> offset, RMLabelPosition position);
+RMLabelStyle makeSemiboldLabelStyle(RMAssetArchive& archive, juce::Point<float> offset, RMLabelPosition position);
 } // namespace vamel

@@ -22,21 +22,21 @@ public:
 
     RMMeters();
 
-    void paint (juce::Graphics& g) override;
+    void paint(juce::Graphics& g) override;
     void resized() override;
 
     // Fills rect with the colour of colourIndex (0 to 3).
-    virtual void drawLed (juce::Graphics& g, juce::Rectangle<float> rect, int colourIndex);
+    virtual void drawLed(juce::Graphics& g, juce::Rectangle<float> rect, int colourIndex);
 
     // The level mark of LED index, in dB: -100 for LED 0, below +5 for the top one.
-    static float ledMark (int index, int count);
-    static int colourIndexForMark (float mark);
-    bool isLedLit (int index) const;
+    static float ledMark(int index, int count);
+    static int colourIndexForMark(float mark);
+    bool isLedLit(int index) const;
 
     // The square of LED index: from the left when horizontal, from the bottom otherwise.
-    juce::Rectangle<float> ledBounds (int index) const;
+    juce::Rectangle<float> ledBounds(int index) const;
 
-    static juce::Colour colourFor (int colourIndex);
+    static juce::Colour colourFor(int colourIndex);
 
     juce::Image ledImages[3];
     juce::Image offImage;
@@ -46,6 +46,6 @@ public:
     float levelDb = -100.0f;
 
 private:
-    JUCE_DECLARE_NON_COPYABLE (RMMeters)
+    JUCE_DECLARE_NON_COPYABLE(RMMeters)
 };
 } // namespace vamel

@@ -15,24 +15,24 @@ class RMSlider : public RMParameterComponent, public RMBackgroundElement
 public:
     RMSlider();
 
-    void mouseEnter (const juce::MouseEvent& event) override;
-    void mouseExit (const juce::MouseEvent& event) override;
-    void mouseDown (const juce::MouseEvent& event) override;
-    void mouseDrag (const juce::MouseEvent& event) override;
-    void mouseUp (const juce::MouseEvent& event) override;
-    void mouseDoubleClick (const juce::MouseEvent& event) override;
-    void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
-    void paint (juce::Graphics& g) override;
+    void mouseEnter(const juce::MouseEvent& event) override;
+    void mouseExit(const juce::MouseEvent& event) override;
+    void mouseDown(const juce::MouseEvent& event) override;
+    void mouseDrag(const juce::MouseEvent& event) override;
+    void mouseUp(const juce::MouseEvent& event) override;
+    void mouseDoubleClick(const juce::MouseEvent& event) override;
+    void mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
+    void paint(juce::Graphics& g) override;
 
     // Store and repaint, also when the value is unchanged.
-    void setValueAndRepaint (float newValue) override;
-    void setParameterValue (int parameterIndex, float newValue) override;
+    void setValueAndRepaint(float newValue) override;
+    void setParameterValue(int parameterIndex, float newValue) override;
 
     // A 2-pixel line between the handle centres of both ends and a rounded handle, in 0xff333333.
-    virtual void drawDefaultSlider (juce::Graphics& g);
+    virtual void drawDefaultSlider(juce::Graphics& g);
 
     // The track drawn under the handle; a null image draws none.
-    void setTrackImage (const juce::Image& image);
+    void setTrackImage(const juce::Image& image);
 
     // Where the handle is at the current value, and the track between the handle centres of both ends.
     juce::Rectangle<float> getHandleBounds() const;
@@ -48,6 +48,6 @@ public:
     float trackWidth = 0.0f;
 
 private:
-    JUCE_DECLARE_NON_COPYABLE (RMSlider)
+    JUCE_DECLARE_NON_COPYABLE(RMSlider)
 };
 } // namespace vamel

@@ -9,8 +9,8 @@ namespace vamel
 {
 RMTooltip::RMTooltip()
 {
-    setInterceptsMouseClicks (false, false);
-    setAlpha (0.0f);
+    setInterceptsMouseClicks(false, false);
+    setAlpha(0.0f);
 }
 
 RMTooltip::~RMTooltip()
@@ -18,43 +18,44 @@ RMTooltip::~RMTooltip()
     stopTimer();
 }
 
-void RMTooltip::paint (juce::Graphics& g)
+void RMTooltip::paint(juce::Graphics& g)
 {
-    drawBox (g);
-    drawText (g);
+    drawBox(g);
+    drawText(g);
 }
 
-void RMTooltip::drawBox (juce::Graphics& g)
+void RMTooltip::drawBox(juce::Graphics& g)
 {
-    const auto w = static_cast<float> (getWidth());
-    const auto h = static_cast<float> (getHeight());
+    const auto w = static_cast<float>(getWidth());
+    const auto h = static_cast<float>(getHeight());
 
     if (cornerRadius > 0.0f)
     {
-        g.setColour (outlineColour);
-        g.fillRoundedRectangle ({ 0.0f, 0.0f, w, h }, border / 2.0f + cornerRadius);
-        g.setColour (fillColour);
-        g.fillRoundedRectangle ({ border, border, std::max (0.0f, w - 2.0f * border), std::max (0.0f, h - 2.0f * border) },
-                                cornerRadius);
+        g.setColour(outlineColour);
+        g.fillRoundedRectangle({ 0.0f, 0.0f, w, h }, border / 2.0f + cornerRadius);
+        g.setColour(fillColour);
+        g.fillRoundedRectangle({ border, border, std::max(0.0f, w - 2.0f * border), std::max(0.0f, h - 2.0f * border) },
+                               cornerRadius);
     }
     else
     {
-        g.fillAll (fillColour);
-        g.setColour (outlineColour);
-        g.drawRect (juce::Rectangle<float> (0.0f, 0.0f, w, h), 1.0f);
+        g.fillAll(fillColour);
+        g.setColour(outlineColour);
+        g.drawRect(juce::Rectangle<float>(0.0f, 0.0f, w, h), 1.0f);
     }
 }
 
-void RMTooltip::drawText (juce::Graphics& g)
+void RMTooltip::drawText(juce::Graphics& g)
 {
-    g.setColour (textColour);
-    g.setFont (font);
-    g.drawText (text, juce::Rectangle<float> (0.0f, 0.0f, static_cast<float> (getWidth()), static_cast<float> (getHeight())),
-                juce::Justification (justification), true);
+    g.setColour(textColour);
+    g.setFont(font);
+    g.drawText(text,
+               juce::Rectangle<float>(0.0f, 0.0f, static_cast<float>(getWidth()), static_cast<float>(getHeight())),
+               juce::Justification(justification), true);
 }
 
-void RMTooltip::show (juce::Component* target, int width, int height, RMLabelPosition position, float offset,
-                      juce::Point<float> offsetPair, int justificationFlags)
+void RMTooltip::show(juce::Component* target, int width, int height, RMLabelPosition position, float offset,
+                     juce::Point<float> offsetPair, int justificationFlags)
 {
     justification = justificationFlags;
     showing = true;
@@ -63,7 +64,7 @@ void RMTooltip::show (juce::Component* target, int width, int height, RMLabelPos
     if (target != nullptr && target != this)
     {
         if (auto* oldParent = getParentComponent())
-            oldParent->removeChildComponent (this);
+            oldParent->removeChildComponent(this);
 
         int sx = 0, sy = 0;
         juce::Component* newParent = nullptr;
@@ -75,7 +76,7 @@ void RMTooltip::show (juce::Component* target, int width, int height, RMLabelPos
 
             auto* parent = c->getParentComponent();
 
-            if (dynamic_cast<RMTooltipParent*> (parent) != nullptr)
+            if (dynamic_cast<RMTooltipParent*>(parent) != nullptr)
             {
                 newParent = parent;
                 break;
@@ -84,39 +85,64 @@ void RMTooltip::show (juce::Component* target, int width, int height, RMLabelPos
 
         if (newParent != nullptr)
         {
-            setVisible (true);
-            newParent->addAndMakeVisible (this);
+            setVisible(true);
+            newParent->addAndMakeVisible(this);
 
-            const auto w = static_cast<float> (target->getWidth());
-            const auto h = static_cast<float> (target->getHeight());
-            const auto bw = static_cast<float> (width);
-            const auto bh = static_cast<float> (height);
-            const float cx = static_cast<float> (sx) + w / 2.0f + offsetPair.x;
-            const float cy = static_cast<float> (sy) + h / 2.0f + offsetPair.y;
+            const auto w = static_cast<float>(target->getWidth());
+            const auto h = static_cast<float>(target->getHeight());
+            const auto bw = static_cast<float>(width);
+            const auto bh = static_cast<float>(height);
+            const float cx = static_cast<float>(sx) + w / 2.0f + offsetPair.x;
+            const float cy = static_cast<float>(sy) + h / 2.0f + offsetPair.y;
 
             float x = cx - bw / 2.0f, y = cy - bh / 2.0f;
 
             switch (position)
             {
-                case RMLabelPosition::above:      x = cx - bw / 2.0f;                y = cy - h / 2.0f - offset - bh; break;
-                case RMLabelPosition::right:      x = cx + w / 2.0f + offset;        y = cy - bh / 2.0f; break;
-                case RMLabelPosition::below:      x = cx - bw / 2.0f;                y = cy + h / 2.0f + offset; break;
-                case RMLabelPosition::left:       x = cx - w / 2.0f - offset - bw;   y = cy - bh / 2.0f; break;
-                case RMLabelPosition::aboveLeft:  x = cx - w / 2.0f - offset - bw;   y = cy - h / 2.0f - offset - bh; break;
-                case RMLabelPosition::aboveRight: x = cx + w / 2.0f + offset;        y = cy - h / 2.0f - offset - bh; break;
-                case RMLabelPosition::belowLeft:  x = cx - w / 2.0f - offset - bw;   y = cy + h / 2.0f + offset; break;
-                case RMLabelPosition::belowRight: x = cx + w / 2.0f + offset;        y = cy + h / 2.0f + offset; break;
-                case RMLabelPosition::centred:    break;
+                case RMLabelPosition::above:
+                    x = cx - bw / 2.0f;
+                    y = cy - h / 2.0f - offset - bh;
+                    break;
+                case RMLabelPosition::right:
+                    x = cx + w / 2.0f + offset;
+                    y = cy - bh / 2.0f;
+                    break;
+                case RMLabelPosition::below:
+                    x = cx - bw / 2.0f;
+                    y = cy + h / 2.0f + offset;
+                    break;
+                case RMLabelPosition::left:
+                    x = cx - w / 2.0f - offset - bw;
+                    y = cy - bh / 2.0f;
+                    break;
+                case RMLabelPosition::aboveLeft:
+                    x = cx - w / 2.0f - offset - bw;
+                    y = cy - h / 2.0f - offset - bh;
+                    break;
+                case RMLabelPosition::aboveRight:
+                    x = cx + w / 2.0f + offset;
+                    y = cy - h / 2.0f - offset - bh;
+                    break;
+                case RMLabelPosition::belowLeft:
+                    x = cx - w / 2.0f - offset - bw;
+                    y = cy + h / 2.0f + offset;
+                    break;
+                case RMLabelPosition::belowRight:
+                    x = cx + w / 2.0f + offset;
+                    y = cy + h / 2.0f + offset;
+                    break;
+                case RMLabelPosition::centred:
+                    break;
             }
 
-            setBounds (static_cast<int> (x), static_cast<int> (y), width, height);
+            setBounds(static_cast<int>(x), static_cast<int>(y), width, height);
         }
     }
 
-    startTimer (fadeIntervalMs);
+    startTimer(fadeIntervalMs);
 }
 
-void RMTooltip::setText (const juce::String& newText)
+void RMTooltip::setText(const juce::String& newText)
 {
     text = newText;
     repaint();
@@ -130,11 +156,11 @@ void RMTooltip::hide()
 void RMTooltip::timerCallback()
 {
     if (showing)
-        alpha = std::min (alpha + fadeStep, 1.5f);
+        alpha = std::min(alpha + fadeStep, 1.5f);
     else if (alpha != 0.0f)
-        alpha = std::max (alpha - fadeStep, 0.0f);
+        alpha = std::max(alpha - fadeStep, 0.0f);
 
-    setAlpha (std::min (alpha, 1.0f));
+    setAlpha(std::min(alpha, 1.0f));
 
     // Also when it was already 0: a tooltip hidden before it faded in must not keep its timer.
     if (alpha == 0.0f && ! showing)
@@ -144,88 +170,89 @@ void RMTooltip::timerCallback()
 //==============================================================================
 namespace
 {
-juce::Image cutPiece (const juce::Image& image, int x, int y, int w, int h)
+juce::Image cutPiece(const juce::Image& image, int x, int y, int w, int h)
 {
     if (! image.isValid() || w <= 0 || h <= 0)
         return {};
 
-    return image.getClippedImage ({ x, y, w, h });
+    return image.getClippedImage({ x, y, w, h });
 }
 } // namespace
 
-VellumTooltip::VellumTooltip (RMAssetArchive& archive)
+VellumTooltip::VellumTooltip(RMAssetArchive& archive)
 {
-    setBoxImage (loadArchiveImage (archive, "scale9_tooltip_box.png"));
-    arrowImage = loadArchiveImage (archive, "scale9_tooltip_arrow.png");
-    font = loadArchiveFont (archive, "fonts/overpass-regular.ttf");
-    font.setHeight (14.0f);
+    setBoxImage(loadArchiveImage(archive, "scale9_tooltip_box.png"));
+    arrowImage = loadArchiveImage(archive, "scale9_tooltip_arrow.png");
+    font = loadArchiveFont(archive, "fonts/overpass-regular.ttf");
+    font.setHeight(14.0f);
 }
 
-void VellumTooltip::setBoxImage (const juce::Image& image)
+void VellumTooltip::setBoxImage(const juce::Image& image)
 {
     const int w = image.isValid() ? image.getWidth() : 0;
     const int h = image.isValid() ? image.getHeight() : 0;
     const int c = w / 3;
     const int d = h / 3;
 
-    topLeft = cutPiece (image, 0, 0, c, d);
-    topEdge = cutPiece (image, w / 2 - 1, 0, 2, d);
-    topRight = cutPiece (image, 2 * c, 0, c, d);
-    leftEdge = cutPiece (image, 0, h / 2 - 2, c, 2);
-    rightEdge = cutPiece (image, 2 * c, h / 2 - 1, c, 2);
-    bottomLeft = cutPiece (image, 0, 2 * d, c, d);
-    bottomEdge = cutPiece (image, w / 2 - 1, 2 * d, 2, d);
-    bottomRight = cutPiece (image, 2 * c, 2 * d, c, d);
-    centreColour = image.isValid() ? image.getPixelAt (w / 2, h / 2) : juce::Colour();
-    pieceSize = static_cast<float> (c);
+    topLeft = cutPiece(image, 0, 0, c, d);
+    topEdge = cutPiece(image, w / 2 - 1, 0, 2, d);
+    topRight = cutPiece(image, 2 * c, 0, c, d);
+    leftEdge = cutPiece(image, 0, h / 2 - 2, c, 2);
+    rightEdge = cutPiece(image, 2 * c, h / 2 - 1, c, 2);
+    bottomLeft = cutPiece(image, 0, 2 * d, c, d);
+    bottomEdge = cutPiece(image, w / 2 - 1, 2 * d, 2, d);
+    bottomRight = cutPiece(image, 2 * c, 2 * d, c, d);
+    centreColour = image.isValid() ? image.getPixelAt(w / 2, h / 2) : juce::Colour();
+    pieceSize = static_cast<float>(c);
 }
 
-void VellumTooltip::drawBox (juce::Graphics& g)
+void VellumTooltip::drawBox(juce::Graphics& g)
 {
-    const auto w = static_cast<float> (getWidth());
-    const auto h = static_cast<float> (getHeight());
+    const auto w = static_cast<float>(getWidth());
+    const auto h = static_cast<float>(getHeight());
     const float c = pieceSize;
 
-    g.setOpacity (1.0f);
-    drawImageStretched (g, topLeft, { 0.0f, 0.0f, c, c });
-    drawImageStretched (g, topEdge, { c, 0.0f, w - 2.0f * c, c });
-    drawImageStretched (g, topRight, { w - c, 0.0f, c, c });
-    drawImageStretched (g, rightEdge, { w - c, c, c, h - 2.0f * c });
-    drawImageStretched (g, bottomRight, { w - c, h - c, c, c });
-    drawImageStretched (g, bottomEdge, { c, h - c, w - 2.0f * c, c });
-    drawImageStretched (g, bottomLeft, { 0.0f, h - c, c, c });
-    drawImageStretched (g, leftEdge, { 0.0f, c, c, h - 2.0f * c });
+    g.setOpacity(1.0f);
+    drawImageStretched(g, topLeft, { 0.0f, 0.0f, c, c });
+    drawImageStretched(g, topEdge, { c, 0.0f, w - 2.0f * c, c });
+    drawImageStretched(g, topRight, { w - c, 0.0f, c, c });
+    drawImageStretched(g, rightEdge, { w - c, c, c, h - 2.0f * c });
+    drawImageStretched(g, bottomRight, { w - c, h - c, c, c });
+    drawImageStretched(g, bottomEdge, { c, h - c, w - 2.0f * c, c });
+    drawImageStretched(g, bottomLeft, { 0.0f, h - c, c, c });
+    drawImageStretched(g, leftEdge, { 0.0f, c, c, h - 2.0f * c });
 
-    const juce::Rectangle<float> middle (c, c, w - 2.0f * c, h - 2.0f * c);
+    const juce::Rectangle<float> middle(c, c, w - 2.0f * c, h - 2.0f * c);
 
     if (middle.getWidth() > 0.0f && middle.getHeight() > 0.0f)
     {
-        g.setColour (centreColour);
-        g.fillRect (middle);
+        g.setColour(centreColour);
+        g.fillRect(middle);
     }
 
     if (showArrow && arrowImage.isValid())
     {
         // Images take the context's opacity, which the centre fill has just changed.
-        g.setOpacity (1.0f);
-        const auto aw = static_cast<float> (arrowImage.getWidth());
-        const auto ah = static_cast<float> (arrowImage.getHeight());
-        drawImageStretched (g, arrowImage, { w / 2.0f - aw / 4.0f, h - ah / 4.0f - 2.0f, aw / 2.0f, ah / 2.0f });
+        g.setOpacity(1.0f);
+        const auto aw = static_cast<float>(arrowImage.getWidth());
+        const auto ah = static_cast<float>(arrowImage.getHeight());
+        drawImageStretched(g, arrowImage, { w / 2.0f - aw / 4.0f, h - ah / 4.0f - 2.0f, aw / 2.0f, ah / 2.0f });
     }
 }
 
-void VellumTooltip::drawText (juce::Graphics& g)
+void VellumTooltip::drawText(juce::Graphics& g)
 {
-    g.setColour (juce::Colour (0xff4a4a4a));
-    g.setFont (font);
-    g.drawText (text, juce::Rectangle<float> (0.0f, 0.0f, static_cast<float> (getWidth()), static_cast<float> (getHeight())),
-                juce::Justification (justification), true);
+    g.setColour(juce::Colour(0xff4a4a4a));
+    g.setFont(font);
+    g.drawText(text,
+               juce::Rectangle<float>(0.0f, 0.0f, static_cast<float>(getWidth()), static_cast<float>(getHeight())),
+               juce::Justification(justification), true);
 }
 
-void VellumTooltip::show (juce::Component* target, int width, int, RMLabelPosition position, float offset,
-                          juce::Point<float> offsetPair, int justificationFlags)
+void VellumTooltip::show(juce::Component* target, int width, int, RMLabelPosition position, float offset,
+                         juce::Point<float> offsetPair, int justificationFlags)
 {
     showArrow = true;
-    RMTooltip::show (target, width + 5, 36, position, offset, offsetPair, justificationFlags);
+    RMTooltip::show(target, width + 5, 36, position, offset, offsetPair, justificationFlags);
 }
 } // namespace vamel

@@ -26,20 +26,20 @@ public:
     RMTooltip();
     ~RMTooltip() override;
 
-    void paint (juce::Graphics& g) override;
+    void paint(juce::Graphics& g) override;
     void timerCallback() override;
 
-    virtual void drawBox (juce::Graphics& g);
-    virtual void drawText (juce::Graphics& g);
+    virtual void drawBox(juce::Graphics& g);
+    virtual void drawText(juce::Graphics& g);
 
     // Attaches the tooltip to the target's nearest RMTooltipParent, places a width x height box by
     // position (offset is the gap to the target's edge, offsetPair moves the anchor), blanks the
     // text and starts fading in. Without a target, or without such an ancestor, the tooltip is
     // not moved (in the second case it is taken off its old parent) but still fades in.
-    virtual void show (juce::Component* target, int width, int height, RMLabelPosition position, float offset,
-                       juce::Point<float> offsetPair, int justificationFlags);
+    virtual void show(juce::Component* target, int width, int height, RMLabelPosition position, float offset,
+                      juce::Point<float> offsetPair, int justificationFlags);
 
-    void setText (const juce::String& newText);
+    void setText(const juce::String& newText);
 
     // Starts fading out.
     void hide();
@@ -58,7 +58,7 @@ public:
     int justification = juce::Justification::centred;
 
 private:
-    JUCE_DECLARE_NON_COPYABLE (RMTooltip)
+    JUCE_DECLARE_NON_COPYABLE(RMTooltip)
 };
 
 // The framework's tooltip: a nine-slice box with an arrow from the asset archive, text in
@@ -66,18 +66,18 @@ private:
 class VellumTooltip : public RMTooltip
 {
 public:
-    explicit VellumTooltip (RMAssetArchive& archive);
+    explicit VellumTooltip(RMAssetArchive& archive);
 
     // Cuts the box picture into corners of a third of its width, two-pixel edge strips and the
     // colour of its middle pixel.
-    void setBoxImage (const juce::Image& image);
+    void setBoxImage(const juce::Image& image);
 
-    void drawBox (juce::Graphics& g) override;
-    void drawText (juce::Graphics& g) override;
+    void drawBox(juce::Graphics& g) override;
+    void drawText(juce::Graphics& g) override;
 
     // Shows the arrow; the box is 5 wider than asked and always 36 high.
-    void show (juce::Component* target, int width, int height, RMLabelPosition position, float offset,
-               juce::Point<float> offsetPair, int justificationFlags) override;
+    void show(juce::Component* target, int width, int height, RMLabelPosition position, float offset,
+              juce::Point<float> offsetPair, int justificationFlags) override;
 
     juce::Colour centreColour { 0x00000000 };
     juce::Image topEdge;
@@ -95,6 +95,6 @@ public:
     juce::Font font;
 
 private:
-    JUCE_DECLARE_NON_COPYABLE (VellumTooltip)
+    JUCE_DECLARE_NON_COPYABLE(VellumTooltip)
 };
 } // namespace vamel

@@ -6,76 +6,77 @@
 
 namespace vamel
 {
-juce::String knobSizeNames (int index)
+juce::String knobSizeNames(int index)
 {
     static const char* const names[numKnobSizes] = { "XS", "S", "M", "L" };
-    return juce::isPositiveAndBelow (index, numKnobSizes) ? juce::String (names[index]) : juce::String();
+    return juce::isPositiveAndBelow(index, numKnobSizes) ? juce::String(names[index]) : juce::String();
 }
 
-juce::String knobMarksNames (int index)
+juce::String knobMarksNames(int index)
 {
-    static const char* const names[numKnobMarks] = { "marks_grid", "marks_range-top-grid", "marks_range-top",
-                                                     "marks_range", "marks_top",  "shadow" };
-    return juce::isPositiveAndBelow (index, numKnobMarks) ? juce::String (names[index]) : juce::String();
+    static const char* const names[numKnobMarks] = { "marks_grid",      "marks_range-top-grid",
+                                                     "marks_range-top", "marks_range",
+                                                     "marks_top",       "shadow" };
+    return juce::isPositiveAndBelow(index, numKnobMarks) ? juce::String(names[index]) : juce::String();
 }
 
-juce::String knobFrontImageName (int sizeIndex)
+juce::String knobFrontImageName(int sizeIndex)
 {
-    if (! juce::isPositiveAndBelow (sizeIndex, numKnobSizes))
+    if (! juce::isPositiveAndBelow(sizeIndex, numKnobSizes))
         return {};
 
-    return "knob_" + knobSizeNames (sizeIndex) + "_front.png";
+    return "knob_" + knobSizeNames(sizeIndex) + "_front.png";
 }
 
-juce::String knobMarksImageName (int sizeIndex, int marksIndex)
+juce::String knobMarksImageName(int sizeIndex, int marksIndex)
 {
-    if (! juce::isPositiveAndBelow (sizeIndex, numKnobSizes) || ! juce::isPositiveAndBelow (marksIndex, numKnobMarks))
+    if (! juce::isPositiveAndBelow(sizeIndex, numKnobSizes) || ! juce::isPositiveAndBelow(marksIndex, numKnobMarks))
         return {};
 
-    return "knob_" + knobSizeNames (sizeIndex) + "_" + knobMarksNames (marksIndex) + ".png";
+    return "knob_" + knobSizeNames(sizeIndex) + "_" + knobMarksNames(marksIndex) + ".png";
 }
 
-void VellumKnob::setup (int newParameterIndex, RMParameterDelegate* newDelegate, RMAssetArchive& archive,
-                        const juce::String& label)
+void VellumKnob::setup(int newParameterIndex, RMParameterDelegate* newDelegate, RMAssetArchive& archive,
+                       const juce::String& label)
 {
     sizeIndex = 1;
     marksIndex = 3;
 
-    const auto front = loadArchiveImage (archive, knobFrontImageName (sizeIndex));
-    knobWidth = static_cast<float> (front.getWidth()) * 0.5f;
-    knobHeight = static_cast<float> (front.getHeight()) * 0.5f;
+    const auto front = loadArchiveImage(archive, knobFrontImageName(sizeIndex));
+    knobWidth = static_cast<float>(front.getWidth()) * 0.5f;
+    knobHeight = static_cast<float>(front.getHeight()) * 0.5f;
 
-    setParameterIndex (newParameterIndex);
-    setDelegate (newDelegate);
+    setParameterIndex(newParameterIndex);
+    setDelegate(newDelegate);
     knobImage = front;
 
-    auto labelStyle = makeRegularLabelStyle (archive, { 0.0f, 0.0f });
+    auto labelStyle = makeRegularLabelStyle(archive, { 0.0f, 0.0f });
     labelStyle.offsetX = 0.0f;
     labelStyle.offsetY = 10.0f;
 
-    setImageAndLabel (loadArchiveImage (archive, knobMarksImageName (sizeIndex, marksIndex)), label, labelStyle);
+    setImageAndLabel(loadArchiveImage(archive, knobMarksImageName(sizeIndex, marksIndex)), label, labelStyle);
 }
 
-void VellumKnob::paint (juce::Graphics& g)
+void VellumKnob::paint(juce::Graphics& g)
 {
     if (sizeIndex != 0)
-        paintKnobImage (g);
+        paintKnobImage(g);
     else
-        drawExtraSmallKnob (g);
+        drawExtraSmallKnob(g);
 }
 
-void VellumKnob::drawExtraSmallKnob (juce::Graphics& g)
+void VellumKnob::drawExtraSmallKnob(juce::Graphics& g)
 {
     const auto twoPi = juce::MathConstants<float>::twoPi;
     const auto pi = juce::MathConstants<float>::pi;
-    const float b = static_cast<float> (juce::MathConstants<double>::pi - static_cast<double> (valueToAngle (value)));
-    const auto w = static_cast<float> (getWidth());
-    const auto h = static_cast<float> (getHeight());
+    const float b = static_cast<float>(juce::MathConstants<double>::pi - static_cast<double>(valueToAngle(value)));
+    const auto w = static_cast<float>(getWidth());
+    const auto h = static_cast<float>(getHeight());
 
-    g.setColour (juce::Colour (0xfffafafa));
-    g.fillEllipse (0.0f, 0.0f, w, h);
+    g.setColour(juce::Colour(0xfffafafa));
+    g.fillEllipse(0.0f, 0.0f, w, h);
 
-    g.setColour (juce::Colour (0xff4a4a4a));
+    g.setColour(juce::Colour(0xff4a4a4a));
     const float rx = (w - 4.0f) * 0.5f;
     const float ry = (h - 4.0f) * 0.5f;
     juce::Path ring;
@@ -83,22 +84,23 @@ void VellumKnob::drawExtraSmallKnob (juce::Graphics& g)
     if (rx > 0.0f)
     {
         const float e = twoPi - (b + pi);
-        ring.addCentredArc (rx + 2.0f, ry + 2.0f, rx, ry, 0.0f, e + 0.3f, e + twoPi - 0.3f, true);
+        ring.addCentredArc(rx + 2.0f, ry + 2.0f, rx, ry, 0.0f, e + 0.3f, e + twoPi - 0.3f, true);
     }
 
-    g.strokePath (ring, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    g.strokePath(ring, juce::PathStrokeType(1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 
-    g.fillEllipse (w / 2.0f + (w / 2.0f - 2.0f) * std::sin (b) - 1.5f, h / 2.0f + (h / 2.0f - 2.0f) * std::cos (b) - 1.5f, 3.0f, 3.0f);
+    g.fillEllipse(w / 2.0f + (w / 2.0f - 2.0f) * std::sin(b) - 1.5f, h / 2.0f + (h / 2.0f - 2.0f) * std::cos(b) - 1.5f,
+                  3.0f, 3.0f);
 }
 
-void VellumKnob::setPosition (float x, float y)
+void VellumKnob::setPosition(float x, float y)
 {
-    setBounds (static_cast<int> (x), static_cast<int> (y), static_cast<int> (knobWidth), static_cast<int> (knobHeight));
+    setBounds(static_cast<int>(x), static_cast<int>(y), static_cast<int>(knobWidth), static_cast<int>(knobHeight));
 }
 
-void VellumKnob::drawLabel (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Point<float> position)
+void VellumKnob::drawLabel(juce::Graphics& g, juce::Rectangle<float> bounds, juce::Point<float> position)
 {
     if (showLabel)
-        RMImageKnob::drawLabel (g, bounds, position);
+        RMImageKnob::drawLabel(g, bounds, position);
 }
 } // namespace vamel

@@ -12,17 +12,17 @@ inline constexpr int numKnobSizes = 4;
 inline constexpr int numKnobMarks = 6;
 
 // "XS", "S", "M", "L" for 0..3; an empty text for any other index.
-juce::String knobSizeNames (int index);
+juce::String knobSizeNames(int index);
 
 // "marks_grid", "marks_range-top-grid", "marks_range-top", "marks_range", "marks_top", "shadow"
 // for 0..5; an empty text for any other index.
-juce::String knobMarksNames (int index);
+juce::String knobMarksNames(int index);
 
 // "knob_<size>_front.png"; empty for an unknown size.
-juce::String knobFrontImageName (int sizeIndex);
+juce::String knobFrontImageName(int sizeIndex);
 
 // "knob_<size>_<marks>.png"; empty for an unknown size or marks index.
-juce::String knobMarksImageName (int sizeIndex, int marksIndex);
+juce::String knobMarksImageName(int sizeIndex, int marksIndex);
 
 // A knob whose front image, marks and label come from the asset archive. Its size is half the
 // front image's pixel size; marks and label go into the pre-rendered background. At size "XS"
@@ -33,14 +33,14 @@ public:
     VellumKnob() = default;
 
     // Size "S" with the range marks; the label in the regular caption style, 10 pixels lower.
-    void setup (int parameterIndex, RMParameterDelegate* delegate, RMAssetArchive& archive, const juce::String& label);
+    void setup(int parameterIndex, RMParameterDelegate* delegate, RMAssetArchive& archive, const juce::String& label);
 
-    void paint (juce::Graphics& g) override;
+    void paint(juce::Graphics& g) override;
 
     // Places the knob with its top-left corner at (x, y), at its size.
-    virtual void setPosition (float x, float y);
+    virtual void setPosition(float x, float y);
 
-    void drawLabel (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Point<float> position) override;
+    void drawLabel(juce::Graphics& g, juce::Rectangle<float> bounds, juce::Point<float> position) override;
 
     int sizeIndex = 1;
     int marksIndex = 3;
@@ -50,9 +50,9 @@ public:
 
 protected:
     // The white "XS" knob: a ring open around the pointer and the pointer dot.
-    void drawExtraSmallKnob (juce::Graphics& g);
+    void drawExtraSmallKnob(juce::Graphics& g);
 
 private:
-    JUCE_DECLARE_NON_COPYABLE (VellumKnob)
+    JUCE_DECLARE_NON_COPYABLE(VellumKnob)
 };
 } // namespace vamel

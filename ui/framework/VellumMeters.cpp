@@ -8,8 +8,8 @@ namespace vamel
 {
 namespace
 {
-void configure (RMMeters& meter, const juce::Image& greenLed, const juce::Image& yellowLed, const juce::Image& redLed,
-                const juce::Image& offLed)
+void configure(RMMeters& meter, const juce::Image& greenLed, const juce::Image& yellowLed, const juce::Image& redLed,
+               const juce::Image& offLed)
 {
     meter.ledImages[0] = greenLed;
     meter.ledImages[1] = yellowLed;
@@ -20,33 +20,33 @@ void configure (RMMeters& meter, const juce::Image& greenLed, const juce::Image&
     meter.ledSize = 4.0f;
 }
 
-float nextLevel (float shown, float incoming)
+float nextLevel(float shown, float incoming)
 {
     // NaN compares false and so falls like silence.
-    incoming = std::min (incoming, VellumMeters::maxLevelDb);
+    incoming = std::min(incoming, VellumMeters::maxLevelDb);
     return incoming > shown - 1.0f ? incoming : shown - 1.0f;
 }
 } // namespace
 
-void VellumMeters::loadLedImages (RMAssetArchive& archive)
+void VellumMeters::loadLedImages(RMAssetArchive& archive)
 {
-    const auto greenLed = loadArchiveImage (archive, "led_green.png");
-    const auto yellowLed = loadArchiveImage (archive, "led_yellow.png");
-    const auto redLed = loadArchiveImage (archive, "led_red.png");
-    const auto offLed = loadArchiveImage (archive, "led_off.png");
+    const auto greenLed = loadArchiveImage(archive, "led_green.png");
+    const auto yellowLed = loadArchiveImage(archive, "led_yellow.png");
+    const auto redLed = loadArchiveImage(archive, "led_red.png");
+    const auto offLed = loadArchiveImage(archive, "led_off.png");
 
-    configure (left, greenLed, yellowLed, redLed, offLed);
-    configure (right, greenLed, yellowLed, redLed, offLed);
+    configure(left, greenLed, yellowLed, redLed, offLed);
+    configure(right, greenLed, yellowLed, redLed, offLed);
 
-    addAndMakeVisible (left);
-    addAndMakeVisible (right);
+    addAndMakeVisible(left);
+    addAndMakeVisible(right);
 }
 
-void VellumMeters::setLevels (float leftDb, float rightDb)
+void VellumMeters::setLevels(float leftDb, float rightDb)
 {
-    left.levelDb = nextLevel (left.levelDb, leftDb);
+    left.levelDb = nextLevel(left.levelDb, leftDb);
     left.repaint();
-    right.levelDb = nextLevel (right.levelDb, rightDb);
+    right.levelDb = nextLevel(right.levelDb, rightDb);
     right.repaint();
 }
 
@@ -54,9 +54,9 @@ void VellumMeters::resized()
 {
     const double half = getWidth() / 2.0;
     const int h = getHeight();
-    const int meterWidth = static_cast<int> (half - 1.0);
+    const int meterWidth = static_cast<int>(half - 1.0);
 
-    left.setBounds (0, 0, meterWidth, h);
-    right.setBounds (static_cast<int> (half + 1.0), 0, meterWidth, h);
+    left.setBounds(0, 0, meterWidth, h);
+    right.setBounds(static_cast<int>(half + 1.0), 0, meterWidth, h);
 }
 } // namespace vamel

@@ -19,9 +19,9 @@ public:
     VellumMeters() = default;
 
     // The LED pictures for both meters, 30 vertical LEDs of size 4; adds both meters.
-    void loadLedImages (RMAssetArchive& archive);
+    void loadLedImages(RMAssetArchive& archive);
 
-    void setLevels (float leftDb, float rightDb);
+    void setLevels(float leftDb, float rightDb);
 
     void resized() override;
 
@@ -29,6 +29,6 @@ public:
     RMMeters right;
 
 private:
-    JUCE_DECLARE_NON_COPYABLE (VellumMeters)
+    JUCE_DECLARE_NON_COPYABLE(VellumMeters)
 };
 } // namespace vamel

@@ -16,16 +16,16 @@ public:
     VellumPlate() = default;
 
     // Lets clicks through and loads the standard panel "scale9_panel.png".
-    void loadPanelImage (RMAssetArchive& archive);
+    void loadPanelImage(RMAssetArchive& archive);
 
     // Cuts the panel image into corners of a third of its size, edge strips and the centre colour.
-    void setPanelImage (const juce::Image& panel);
+    void setPanelImage(const juce::Image& panel);
 
     // The nine pieces stretched into bounds (position is not used); nothing without showPanel.
-    void drawImage (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Point<float> position) override;
+    void drawImage(juce::Graphics& g, juce::Rectangle<float> bounds, juce::Point<float> position) override;
 
     // The element's caption, only with showLabel.
-    void drawLabel (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Point<float> position) override;
+    void drawLabel(juce::Graphics& g, juce::Rectangle<float> bounds, juce::Point<float> position) override;
 
     juce::Colour centreColour { 0x00000000 };
     juce::Image topEdge;
@@ -42,6 +42,6 @@ public:
     bool showLabel = true;
 
 private:
-    JUCE_DECLARE_NON_COPYABLE (VellumPlate)
+    JUCE_DECLARE_NON_COPYABLE(VellumPlate)
 };
 } // namespace vamel

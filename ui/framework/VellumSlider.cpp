@@ -4,14 +4,14 @@
 
 namespace vamel
 {
-void VellumSlider::setup (int newParameterIndex, RMParameterDelegate* newDelegate, RMAssetArchive& archive,
-                          const juce::String& label, bool isHorizontal)
+void VellumSlider::setup(int newParameterIndex, RMParameterDelegate* newDelegate, RMAssetArchive& archive,
+                         const juce::String& label, bool isHorizontal)
 {
-    handleImages[0] = loadArchiveImage (archive, "fader_handle_horizontal.png");
-    handleImages[1] = loadArchiveImage (archive, "fader_handle_vertical.png");
+    handleImages[0] = loadArchiveImage(archive, "fader_handle_horizontal.png");
+    handleImages[1] = loadArchiveImage(archive, "fader_handle_vertical.png");
 
-    setParameterIndex (newParameterIndex);
-    setDelegate (newDelegate);
+    setParameterIndex(newParameterIndex);
+    setDelegate(newDelegate);
 
     if (isHorizontal)
     {
@@ -28,28 +28,28 @@ void VellumSlider::setup (int newParameterIndex, RMParameterDelegate* newDelegat
         handleHeight = 18.0f;
     }
 
-    auto labelStyle = makeRegularLabelStyle (archive, { 0.0f, 0.0f });
+    auto labelStyle = makeRegularLabelStyle(archive, { 0.0f, 0.0f });
     labelStyle.position = RMLabelPosition::below;
     labelStyle.offsetX = 0.0f;
     labelStyle.offsetY = 0.0f;
 
-    setImage ({});
+    setImage({});
     labelText = label;
     style = labelStyle;
 
     trackWidth = 2.0f;
 }
 
-void VellumSlider::paint (juce::Graphics& g)
+void VellumSlider::paint(juce::Graphics& g)
 {
     const auto track = getTrackBounds();
 
     if (track.getWidth() > 0.0f && track.getHeight() > 0.0f)
     {
-        g.setColour (juce::Colour (0xff868a8d));
-        g.fillRoundedRectangle (track, 1.5f);
+        g.setColour(juce::Colour(0xff868a8d));
+        g.fillRoundedRectangle(track, 1.5f);
     }
 
-    drawImageStretched (g, handleImage, getHandleBounds());
+    drawImageStretched(g, handleImage, getHandleBounds());
 }
 } // namespace vamel

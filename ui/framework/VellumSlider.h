@@ -17,16 +17,16 @@ public:
 
     // Loads both handle images, binds the fader and picks the orientation (horizontal: handle
     // 14 x 42; vertical: 38 x 18); the label in the regular caption style, below.
-    void setup (int parameterIndex, RMParameterDelegate* delegate, RMAssetArchive& archive, const juce::String& label,
-                bool isHorizontal);
+    void setup(int parameterIndex, RMParameterDelegate* delegate, RMAssetArchive& archive, const juce::String& label,
+               bool isHorizontal);
 
     // The track in 0xff868a8d, rounded by 1.5, then the handle image; no drawn handle.
-    void paint (juce::Graphics& g) override;
+    void paint(juce::Graphics& g) override;
 
     // [0] horizontal, [1] vertical.
     juce::Image handleImages[2];
 
 private:
-    JUCE_DECLARE_NON_COPYABLE (VellumSlider)
+    JUCE_DECLARE_NON_COPYABLE(VellumSlider)
 };
 } // namespace vamel

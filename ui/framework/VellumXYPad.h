@@ -22,26 +22,26 @@ public:
 
     // Binds both axes and reads their values from delegate (which must be given), loads the
     // handle images and the panel.
-    void setup (int xParameterIndex, int yParameterIndex, RMParameterDelegate* delegate, RMAssetArchive& archive,
-                const juce::String& xAxisLabel, const juce::String& yAxisLabel);
+    void setup(int xParameterIndex, int yParameterIndex, RMParameterDelegate* delegate, RMAssetArchive& archive,
+               const juce::String& xAxisLabel, const juce::String& yAxisLabel);
 
-    void mouseEnter (const juce::MouseEvent& event) override;
-    void mouseExit (const juce::MouseEvent& event) override;
-    void mouseDown (const juce::MouseEvent& event) override;
-    void mouseDrag (const juce::MouseEvent& event) override;
-    void mouseUp (const juce::MouseEvent& event) override;
-    void paint (juce::Graphics& g) override;
+    void mouseEnter(const juce::MouseEvent& event) override;
+    void mouseExit(const juce::MouseEvent& event) override;
+    void mouseDown(const juce::MouseEvent& event) override;
+    void mouseDrag(const juce::MouseEvent& event) override;
+    void mouseUp(const juce::MouseEvent& event) override;
+    void paint(juce::Graphics& g) override;
     void resized() override;
 
     // Sets the axis whose index this is (both when the indices are the same) and repaints.
-    void setParameterValue (int index, float newValue) override;
+    void setParameterValue(int index, float newValue) override;
 
     // Takes both axes' values from the delegate, horizontal first; true when one changed.
-    bool updateFromDelegate (bool notify) override;
+    bool updateFromDelegate(bool notify) override;
 
     // The panel, the horizontal label centred at the bottom and the vertical one turned to read
     // upwards at the left.
-    void drawCustom (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Point<float> position) override;
+    void drawCustom(juce::Graphics& g, juce::Rectangle<float> bounds, juce::Point<float> position) override;
 
     // Where the handle is drawn for the current values, 8 pixels inside every edge.
     juce::Rectangle<float> getHandleBounds() const;
@@ -62,6 +62,6 @@ public:
     VellumPlate plate;
 
 private:
-    JUCE_DECLARE_NON_COPYABLE (VellumXYPad)
+    JUCE_DECLARE_NON_COPYABLE(VellumXYPad)
 };
 } // namespace vamel
