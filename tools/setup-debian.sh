@@ -9,7 +9,7 @@ packages="
   libflac-dev libvorbis-dev libogg-dev
   libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxrender-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang clang-format libclang-rt-14-dev
   xvfb xauth x11-apps x11-utils xdotool fonts-dejavu-core
   lv2-dev lilv-utils jalv jackd2
 "

@@ -2,6 +2,7 @@
 # Installs what is needed, builds the normal and the sanitizer configurations and runs every test in both.
 source "$(dirname "$0")/common.sh"
 install_packages
+"$root/tools/check-format.sh"
 configure_and_build "$root/build/release" -DCMAKE_BUILD_TYPE=Release
 configure_and_build "$root/build/asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVAMEL_SANITIZE=ON
 run_tests "$root/build/release"
