@@ -3,8 +3,8 @@
 source "$(dirname "$0")/common.sh"
 install_packages
 "$root/tools/check-format.sh"
-configure_and_build "$root/build/release" -DCMAKE_BUILD_TYPE=Release
-configure_and_build "$root/build/asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVAMEL_SANITIZE=ON
+configure_and_build "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DVAMEL_WERROR=ON
+configure_and_build "$root/build/asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVAMEL_SANITIZE=ON -DVAMEL_WERROR=ON
 run_tests "$root/build/release"
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   run_tests "$root/build/asan"
