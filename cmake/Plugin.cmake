@@ -16,7 +16,7 @@ juce_add_plugin(Vamel
   FORMATS VST3 LV2 Standalone
   COPY_PLUGIN_AFTER_BUILD FALSE)
 
-target_sources(Vamel PRIVATE ${VAMEL_PLUGIN_ENTRY})
+target_sources(Vamel PRIVATE ${PROJECT_SOURCE_DIR}/engine/VamelPluginEntry.cpp)
 target_compile_definitions(Vamel PUBLIC
   JucePlugin_LV2URI="urn:rudmarsen:vamel"
   JUCE_VST3_CAN_REPLACE_VST2=0
