@@ -16,7 +16,8 @@ juce_add_plugin(Vamel
   FORMATS VST3 LV2 Standalone
   COPY_PLUGIN_AFTER_BUILD FALSE)
 
-target_sources(Vamel PRIVATE ${PROJECT_SOURCE_DIR}/engine/VamelPluginEntry.cpp)
+# createPluginFilter and the editor factory (engine/CMakeLists.txt).
+target_link_libraries(Vamel PRIVATE vamel_plugin_entry)
 target_compile_definitions(Vamel PUBLIC
   JucePlugin_LV2URI="urn:rudmarsen:vamel"
   JUCE_VST3_CAN_REPLACE_VST2=0

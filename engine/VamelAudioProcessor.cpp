@@ -2,7 +2,6 @@
 
 #include "engine/RhodesChannel.h"
 #include "presets/PresetStore.h"
-#include "ui/editor/VamelAudioProcessorEditor.h"
 
 #include <cmath>
 #include <cstring>
@@ -146,7 +145,7 @@ void VamelAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
 
 juce::AudioProcessorEditor* VamelAudioProcessor::createEditor()
 {
-    return new VamelAudioProcessorEditor(*this);
+    return createVamelEditor(*this);
 }
 
 void VamelAudioProcessor::noteOn(int note, float velocity)

@@ -51,4 +51,9 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VamelAudioProcessor)
 };
+
+// Builds the editor that createEditor returns; the caller owns it. Defined outside the processor,
+// which holds no GUI code: engine/VamelPluginEntry.cpp builds the product editor, and
+// engine/NoEditor.cpp none, for executables without a display.
+juce::AudioProcessorEditor* createVamelEditor(VamelAudioProcessor& processor);
 } // namespace vamel
