@@ -1,6 +1,7 @@
 #pragma once
 
-// The preset manager's embedded files; the table is generated at build time (tools/pm-resources).
+// The preset manager's embedded files; the table is generated at build time
+// (vamel_pm_resources in presets/CMakeLists.txt).
 namespace vamel
 {
 struct PMResourceEntry
