@@ -1,4 +1,5 @@
 #include "engine/RhodesChannel.h"
+#include "presets/PresetStore.h"
 #include "support/ProcessorFixture.h"
 #include "support/SignalAnalysis.h"
 
@@ -60,20 +61,56 @@ TEST(VamelAudioProcessorTest, DescribesItselfAsAStereoSynthWithNineParameters)
     }
 }
 
-TEST(VamelAudioProcessorTest, FrameworkBaseDefaultsToTheLargeLegacySize)
+// The processor's legacy size reaches its preset store: of the headerless user presets, the store
+// lists only the one of exactly that size and hands it out whole. The framework base keeps the
+// large size of a product that does not choose one.
+TEST(VamelAudioProcessorTest, LegacySizeIsTheOnlyHeaderlessPresetSizeItsStoreLists)
 {
     struct Bare : VellumAudioProcessor
     {
+        Bare() { initialise(); }
         void prepareToPlay(double, int) override {}
         void releaseResources() override {}
         void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
         juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        const juce::String& getPresetFileExtension() const override { return text; }
-        const juce::String& getApplicationGroupId() const override { return text; }
-        juce::String text;
+        const juce::String& getPresetFileExtension() const override { return extension; }
+        const juce::String& getApplicationGroupId() const override { return groupId; }
+        juce::String extension { "vamelpreset" };
+        juce::String groupId { "group.test" };
     };
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    vamel::testing::TempDataFolder data;
+    // Headerless blocks: bytes 1, 2, 3... so that none starts with the manufacturer code.
+    const auto headerless = [](int size)
+    {
+        juce::MemoryBlock block((size_t) size);
+        for (int i = 0; i < size; ++i)
+            block[i] = (char) (1 + i % 200);
+        return block;
+    };
+    for (const int size : { 35, 36, 37, 4918, 4919, 4920 })
+        data.writeFile("User Presets/" + juce::String(size) + ".vamelpreset", headerless(size));
+
+    const auto listedAndWhole = [&](VellumAudioProcessor& processor)
+    {
+        const PresetStore& store = *processor.presetStore;
+        const int bank = store.findUserBank();
+        juce::StringArray names;
+        for (const auto& preset : store.getPresets(bank))
+        {
+            names.add(preset.displayName);
+            const auto payload = store.loadPresetData(bank, preset.presetIndex);
+            EXPECT_TRUE(payload != nullptr && *payload == headerless(preset.displayName.getIntValue()))
+                << preset.displayName;
+        }
+        return names;
+    };
+
     Bare bare;
-    EXPECT_EQ(bare.getLegacyPresetSize(), 4919);
+    EXPECT_EQ(listedAndWhole(bare), juce::StringArray("4919"));
+    VamelAudioProcessor product;
+    EXPECT_EQ(listedAndWhole(product), juce::StringArray("36"));
 }
 
 TEST(VamelAudioProcessorTest, AcceptsOnlyLayoutsWhoseFirstOutputIsStereo)
