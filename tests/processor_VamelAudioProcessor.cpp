@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #if defined(__x86_64__)
 #include <xmmintrin.h>
@@ -125,6 +126,39 @@ TEST(VamelAudioProcessorTest, AcceptsOnlyLayoutsWhoseFirstOutputIsStereo)
     EXPECT_TRUE(f.processor->isBusesLayoutSupported(layout));
     layout.outputBuses.add(juce::AudioChannelSet::mono());
     EXPECT_TRUE(f.processor->isBusesLayoutSupported(layout));
+}
+
+// A host may lay out more output channels than the stereo pair the processor fills: they come back
+// silent, whatever the buffer held, and the pair is what a stereo buffer would have received.
+TEST(VamelAudioProcessorTest, OutputChannelsBeyondTheStereoPairComeBackSilent)
+{
+    const int n = 256;
+    ProcessorFixture stereo(48000.0, n);
+    const auto reference = stereo.render(n, { { 0, noteOn(60) } });
+    ASSERT_GT(vamel::testing::peakMagnitude(reference.left, 0, (std::size_t) n), 0.0);
+
+    ProcessorFixture f(48000.0, n);
+    juce::AudioBuffer<float> buffer(4, n);
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = 0; i < n; ++i)
+            buffer.setSample(c, i, i % 2 == 0 ? std::numeric_limits<float>::quiet_NaN() : 1000.0f + (float) c);
+    juce::MidiBuffer midi;
+    midi.addEvent(noteOn(60), 0);
+    {
+        const juce::ScopedLock lock(f.processor->getCallbackLock());
+        f.processor->processBlock(buffer, midi);
+    }
+
+    int pairDiffers = 0, extraNotSilent = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        pairDiffers += buffer.getSample(0, i) != (float) reference.left[(std::size_t) i];
+        pairDiffers += buffer.getSample(1, i) != (float) reference.right[(std::size_t) i];
+        extraNotSilent += buffer.getSample(2, i) != 0.0f;
+        extraNotSilent += buffer.getSample(3, i) != 0.0f;
+    }
+    EXPECT_EQ(pairDiffers, 0);
+    EXPECT_EQ(extraNotSilent, 0);
 }
 
 TEST(VamelAudioProcessorTest, ANoteSoundsAtItsPitchOnBothSidesAfterSilence)
