@@ -23,7 +23,7 @@ namespace
 {
 using vamel::picturetools::capHeightOf;
 using vamel::picturetools::fontForCapHeight;
-using vamel::picturetools::writePng;
+using vamel::picturetools::loadFont;
 
 using Painter = std::function<void(juce::Graphics&, float width, float height)>;
 
@@ -526,18 +526,6 @@ std::vector<Picture> pictures()
     return table;
 }
 
-bool loadFont(const juce::String& path, juce::Font& font)
-{
-    juce::MemoryBlock data;
-    if (! juce::File(path).loadFileAsData(data) || data.isEmpty())
-        return false;
-    auto typeface = juce::Typeface::createSystemTypefaceFor(data.getData(), data.getSize());
-    if (typeface == nullptr)
-        return false;
-    font = juce::Font(typeface);
-    return true;
-}
-
 int draw(const juce::StringArray& args)
 {
     if (args.size() < 3)
@@ -556,8 +544,7 @@ int draw(const juce::StringArray& args)
     if (! vamel::picturetools::namesMatchTable(args, 3, table))
         return 1;
 
-    const juce::File folder(args[0]);
-    for (const auto& picture : table)
+    const auto drawPicture = [](const Picture& picture)
     {
         const int width = juce::roundToInt(picture.width * picture.scale);
         const int height = juce::roundToInt(picture.height * picture.scale);
@@ -567,15 +554,9 @@ int draw(const juce::StringArray& args)
             g.addTransform(juce::AffineTransform::scale(picture.scale));
             picture.paint(g, picture.width, picture.height);
         }
-
-        const auto file = folder.getChildFile(picture.name);
-        if (! file.getParentDirectory().createDirectory() || ! writePng(image, file))
-        {
-            std::cerr << "cannot write " << file.getFullPathName() << "\n";
-            return 1;
-        }
-    }
-    return 0;
+        return image;
+    };
+    return vamel::picturetools::writePictures(juce::File(args[0]), table, drawPicture) ? 0 : 1;
 }
 } // namespace
 

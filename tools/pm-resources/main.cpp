@@ -23,7 +23,6 @@
 namespace
 {
 using vamel::picturetools::capHeightOf;
-using vamel::picturetools::writePng;
 
 using Painter = std::function<void(juce::Graphics&, juce::Rectangle<float>)>;
 
@@ -280,46 +279,26 @@ int draw(const juce::StringArray& args)
         return 2;
     }
 
-    const juce::File folder(args[0]);
-    juce::MemoryBlock fontData;
-    if (! juce::File(args[1]).loadFileAsData(fontData) || fontData.isEmpty())
+    if (! vamel::picturetools::loadFont(args[1], captionFont))
     {
         std::cerr << "cannot read the font " << args[1] << "\n";
         return 1;
     }
-    auto typeface = juce::Typeface::createSystemTypefaceFor(fontData.getData(), fontData.getSize());
-    if (typeface == nullptr)
-    {
-        std::cerr << "not a font: " << args[1] << "\n";
-        return 1;
-    }
-    captionFont = juce::Font(typeface);
 
     const auto table = pictures();
     if (! vamel::picturetools::namesMatchTable(args, 2, table))
         return 1;
 
-    if (! folder.createDirectory())
-    {
-        std::cerr << "cannot make " << folder.getFullPathName() << "\n";
-        return 1;
-    }
-
-    for (const auto& picture : table)
+    const auto drawPicture = [](const Picture& picture)
     {
         juce::Image image(picture.format, picture.width, picture.height, true);
         {
             juce::Graphics g(image);
             picture.paint(g, image.getBounds().toFloat());
         }
-        const auto file = folder.getChildFile(picture.name);
-        if (! writePng(image, file))
-        {
-            std::cerr << "cannot write " << file.getFullPathName() << "\n";
-            return 1;
-        }
-    }
-    return 0;
+        return image;
+    };
+    return vamel::picturetools::writePictures(juce::File(args[0]), table, drawPicture) ? 0 : 1;
 }
 
 int embed(const juce::StringArray& args)
