@@ -10,6 +10,7 @@
 // tooltip, so it is painted in its own pixels.
 
 #include "tools/common/PictureTools.h"
+#include "ui/framework/KnobPictureNames.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_graphics/juce_graphics.h>
@@ -511,17 +512,13 @@ std::vector<Picture> pictures()
         { "xy_active.png", 24.0f, 24.0f, xyHandle(true) },
     };
 
-    const char* sizes[] = { "XS", "S", "M", "L" };
-    const char* marks[] = { "marks_grid", "marks_range-top-grid", "marks_range-top", "marks_range", "marks_top",
-                            "shadow" };
-    for (int size = 0; size < 4; ++size)
+    for (int size = 0; size < vamel::numKnobSizes; ++size)
     {
         const float knob = knobSize(size);
-        table.push_back({ juce::String("knob_") + sizes[size] + "_front.png", knob, knob, knobFront(size) });
+        table.push_back({ vamel::knobFrontImageName(size), knob, knob, knobFront(size) });
         const float marksSide = knob + 2.0f * marksMargin(size);
-        for (int kind = 0; kind < 6; ++kind)
-            table.push_back({ juce::String("knob_") + sizes[size] + "_" + marks[kind] + ".png", marksSide, marksSide,
-                              knobMarks(size, kind) });
+        for (int kind = 0; kind < vamel::numKnobMarks; ++kind)
+            table.push_back({ vamel::knobMarksImageName(size, kind), marksSide, marksSide, knobMarks(size, kind) });
     }
     return table;
 }
