@@ -28,12 +28,7 @@ PMPanel::PMPanel(Delegate* panelDelegate) : delegate(panelDelegate)
 
 void PMPanel::setCurrentPreset(PresetStore::Preset preset)
 {
-    const bool canSave = preset.isUser && preset.valid;
-    if (saveButton.enabled != canSave)
-    {
-        saveButton.enabled = canSave;
-        saveButton.repaint();
-    }
+    setButtonEnabled(saveButton, preset.isUser && preset.valid);
 }
 
 void PMPanel::buttonClicked(PMSimpleButton* button)

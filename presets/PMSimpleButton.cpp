@@ -29,8 +29,7 @@ void PMSimpleButton::mouseUp(const juce::MouseEvent& event)
 
     pressed = false;
 
-    const auto position = event.getEventRelativeTo(this).getPosition();
-    const bool inside = position.x >= 0 && position.x < getWidth() && position.y >= 0 && position.y < getHeight();
+    const bool inside = getLocalBounds().contains(event.getEventRelativeTo(this).getPosition());
 
     // The delegate may take the button's owner apart while it handles the click.
     juce::Component::SafePointer<PMSimpleButton> alive(this);
@@ -61,5 +60,14 @@ void PMSimpleButton::paint(juce::Graphics& g)
     const auto& image = ! enabled ? disabledImage : (pressed ? pressedImage : normalImage);
     if (image.isValid())
         g.drawImage(image, target, juce::RectanglePlacement::stretchToFit);
+}
+
+void setButtonEnabled(PMSimpleButton& button, bool enabled)
+{
+    if (button.enabled == enabled)
+        return;
+
+    button.enabled = enabled;
+    button.repaint();
 }
 } // namespace vamel

@@ -49,4 +49,7 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE(PMSimpleButton)
 };
+
+// Writes the button's enabled flag and repaints it, only when the flag changes.
+void setButtonEnabled(PMSimpleButton& button, bool enabled);
 } // namespace vamel
