@@ -71,6 +71,15 @@ bool writePictures(const juce::File& folder, const Table& table, Draw&& draw)
     return true;
 }
 
+// The words of the command line after the command (argv[1]).
+inline juce::StringArray argumentsAfterCommand(int argc, char** argv)
+{
+    juce::StringArray args;
+    for (int i = 2; i < argc; ++i)
+        args.add(juce::String::fromUTF8(argv[i]));
+    return args;
+}
+
 // True when args from index first on name exactly the table's pictures, in its order; otherwise
 // it says so on std::cerr. So the build and the table cannot drift apart.
 template <typename Table>

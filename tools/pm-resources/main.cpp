@@ -359,9 +359,7 @@ int main(int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
 
-    juce::StringArray args;
-    for (int i = 2; i < argc; ++i)
-        args.add(juce::String::fromUTF8(argv[i]));
+    const auto args = vamel::picturetools::argumentsAfterCommand(argc, argv);
 
     const juce::String command = argc > 1 ? juce::String::fromUTF8(argv[1]) : juce::String();
     if (command == "draw")
