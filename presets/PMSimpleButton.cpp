@@ -1,5 +1,7 @@
 #include "presets/PMSimpleButton.h"
 
+#include "presets/PMResources.h"
+
 namespace vamel
 {
 void PMSimpleButton::setImages(juce::Image normal, juce::Image pressedImg, juce::Image disabled, Delegate* newDelegate,
@@ -69,5 +71,14 @@ void setButtonEnabled(PMSimpleButton& button, bool enabled)
 
     button.enabled = enabled;
     button.repaint();
+}
+
+void setButtonPictures(PMSimpleButton& button, const juce::String& stem, bool hasDisabledPicture,
+                       PMSimpleButton::Delegate* delegate, float drawnWidth, float drawnHeight)
+{
+    const auto normal = PMResources::getImage((stem + "_default.png").toRawUTF8());
+    const auto pressed = PMResources::getImage((stem + "_mousedown.png").toRawUTF8());
+    const auto disabled = hasDisabledPicture ? PMResources::getImage((stem + "_disabled.png").toRawUTF8()) : normal;
+    button.setImages(normal, pressed, disabled, delegate, drawnWidth, drawnHeight);
 }
 } // namespace vamel
