@@ -66,10 +66,7 @@ juce::Font semiboldFont;
 // The text as a path whose baseline is y = 0 and whose ink starts at x = 0.
 juce::Path textPath(const juce::Font& font, const juce::String& text)
 {
-    juce::GlyphArrangement glyphs;
-    glyphs.addLineOfText(font, text, 0.0f, 0.0f);
-    juce::Path path;
-    glyphs.createPath(path);
+    auto path = vamel::picturetools::glyphPath(font, text);
     path.applyTransform(juce::AffineTransform::translation(-path.getBounds().getX(), 0.0f));
     return path;
 }

@@ -8,14 +8,20 @@
 // picture tools (the editor's artwork and the preset manager's resources).
 namespace vamel::picturetools
 {
+// The outline of one line of text set at the origin, its baseline at y = 0.
+inline juce::Path glyphPath(const juce::Font& font, const juce::String& text)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText(font, text, 0.0f, 0.0f);
+    juce::Path path;
+    glyphs.createPath(path);
+    return path;
+}
+
 // Height of a capital letter of the font, in pixels.
 inline float capHeightOf(const juce::Font& font)
 {
-    juce::GlyphArrangement glyphs;
-    glyphs.addLineOfText(font, "H", 0.0f, 0.0f);
-    juce::Path path;
-    glyphs.createPath(path);
-    return -path.getBounds().getY();
+    return -glyphPath(font, "H").getBounds().getY();
 }
 
 // A copy of base whose capitals are capHeight high, with extra letter spacing.

@@ -47,11 +47,7 @@ juce::Font fontForCapHeight(float capHeight, float tracking = 0.0f)
 void drawCaption(juce::Graphics& g, const juce::Font& font, const juce::String& text, juce::Rectangle<float> area,
                  juce::Colour colour, bool centred = true)
 {
-    juce::GlyphArrangement glyphs;
-    glyphs.addLineOfText(font, text, 0.0f, 0.0f);
-    juce::Path path;
-    glyphs.createPath(path);
-
+    const auto path = vamel::picturetools::glyphPath(font, text);
     const auto ink = path.getBounds();
     const float x = centred ? area.getCentreX() - ink.getCentreX() : area.getX() - ink.getX();
     const float baseline = area.getCentreY() + capHeightOf(font) / 2.0f;
