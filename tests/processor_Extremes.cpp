@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 using namespace vamel;
 using vamel::testing::ProcessorFixture;
@@ -20,6 +21,11 @@ struct Extreme
     // Main Volume at 0 is an output gain of 0: nothing but exact zeros once its ramp has ended.
     bool silent;
 };
+
+void PrintTo(const Extreme& extreme, std::ostream* os)
+{
+    *os << extreme.name;
+}
 
 class ExtremesTest : public ::testing::TestWithParam<Extreme>
 {
