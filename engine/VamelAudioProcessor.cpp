@@ -129,6 +129,10 @@ void VamelAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
             right[i] = frame[1];
     }
 
+    // Channels past the stereo pair would otherwise hand the host whatever the buffer held.
+    for (int c = 2; c < numChannels; ++c)
+        buffer.clear(c, 0, n);
+
     if (left == nullptr)
         return;
 

@@ -19,8 +19,7 @@ PMList::Item::Item(const juce::String& itemName, int itemIndex, bool isDeletable
 
     if (deletable)
     {
-        const auto normal = PMResources::getImage("pm_delete_default.png");
-        deleteButton.setImages(normal, PMResources::getImage("pm_delete_mousedown.png"), normal, this, 18.0f, 18.0f);
+        setButtonPictures(deleteButton, "pm_delete", false, this, 18.0f, 18.0f);
         addAndMakeVisible(deleteButton);
     }
 }

@@ -8,13 +8,10 @@ PMModalDialogue::PMModalDialogue(juce::Component* parentComponent, Delegate* dia
     : parent(parentComponent),
       delegate(dialogueDelegate)
 {
-    const auto confirm = PMResources::getImage("pm_dialogue_delete_default.png");
-    confirmButton.setImages(confirm, PMResources::getImage("pm_dialogue_delete_mousedown.png"), confirm, this, 48.0f,
-                            24.0f);
+    setButtonPictures(confirmButton, "pm_dialogue_delete", false, this, 48.0f, 24.0f);
     addAndMakeVisible(confirmButton);
 
-    const auto cancel = PMResources::getImage("pm_cancel_default.png");
-    cancelButton.setImages(cancel, PMResources::getImage("pm_cancel_mousedown.png"), cancel, this, 48.0f, 24.0f);
+    setButtonPictures(cancelButton, "pm_cancel", false, this, 48.0f, 24.0f);
     addAndMakeVisible(cancelButton);
 
     font = PMResources::getFont(PMResources::regularFont);

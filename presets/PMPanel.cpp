@@ -1,24 +1,13 @@
 #include "presets/PMPanel.h"
 
-#include "presets/PMResources.h"
-
 namespace vamel
 {
 PMPanel::PMPanel(Delegate* panelDelegate) : delegate(panelDelegate)
 {
-    const auto saveAs = PMResources::getImage("pm_panel_saveas_default.png");
-    saveAsButton.setImages(saveAs, PMResources::getImage("pm_panel_saveas_mousedown.png"), saveAs, this, 72.0f, 24.0f);
-
-    saveButton.setImages(PMResources::getImage("pm_panel_save_default.png"),
-                         PMResources::getImage("pm_panel_save_mousedown.png"),
-                         PMResources::getImage("pm_panel_save_disabled.png"), this, 53.0f, 24.0f);
-
-    const auto import = PMResources::getImage("pm_panel_import_default.png");
-    importButton.setImages(import, PMResources::getImage("pm_panel_import_mousedown.png"), import, this, 60.0f, 24.0f);
-
-    const auto exportImage = PMResources::getImage("pm_panel_export_default.png");
-    exportButton.setImages(exportImage, PMResources::getImage("pm_panel_export_mousedown.png"), exportImage, this,
-                           68.0f, 24.0f);
+    setButtonPictures(saveAsButton, "pm_panel_saveas", false, this, 72.0f, 24.0f);
+    setButtonPictures(saveButton, "pm_panel_save", true, this, 53.0f, 24.0f);
+    setButtonPictures(importButton, "pm_panel_import", false, this, 60.0f, 24.0f);
+    setButtonPictures(exportButton, "pm_panel_export", false, this, 68.0f, 24.0f);
 
     addAndMakeVisible(saveAsButton);
     addAndMakeVisible(saveButton);
@@ -28,12 +17,7 @@ PMPanel::PMPanel(Delegate* panelDelegate) : delegate(panelDelegate)
 
 void PMPanel::setCurrentPreset(PresetStore::Preset preset)
 {
-    const bool canSave = preset.isUser && preset.valid;
-    if (saveButton.enabled != canSave)
-    {
-        saveButton.enabled = canSave;
-        saveButton.repaint();
-    }
+    setButtonEnabled(saveButton, preset.isUser && preset.valid);
 }
 
 void PMPanel::buttonClicked(PMSimpleButton* button)

@@ -37,16 +37,8 @@ void PMRevealButton::setPreset(PresetStore::Preset newPreset)
 
 void PMRevealButton::setArrowsEnabled(bool previousEnabled, bool nextEnabled)
 {
-    if (leftButton.enabled != previousEnabled)
-    {
-        leftButton.enabled = previousEnabled;
-        leftButton.repaint();
-    }
-    if (rightButton.enabled != nextEnabled)
-    {
-        rightButton.enabled = nextEnabled;
-        rightButton.repaint();
-    }
+    setButtonEnabled(leftButton, previousEnabled);
+    setButtonEnabled(rightButton, nextEnabled);
 }
 
 void PMRevealButton::buttonClicked(PMSimpleButton* button)
@@ -73,8 +65,7 @@ void PMRevealButton::mouseUp(const juce::MouseEvent& event)
 
     pressed = false;
 
-    const auto position = event.getEventRelativeTo(this).getPosition();
-    const bool inside = position.x >= 0 && position.x < getWidth() && position.y >= 0 && position.y < getHeight();
+    const bool inside = getLocalBounds().contains(event.getEventRelativeTo(this).getPosition());
 
     juce::Component::SafePointer<PMRevealButton> alive(this);
 

@@ -8,14 +8,9 @@ PMSaveAs::PMSaveAs(Delegate* formDelegate) : delegate(formDelegate)
 {
     caption = PMResources::getImage("pm_form_caption.png");
 
-    const auto cancel = PMResources::getImage("pm_cancel_default.png");
-    cancelButton.setImages(cancel, PMResources::getImage("pm_cancel_mousedown.png"), cancel, this, 48.0f, 24.0f);
-    saveButton.setImages(PMResources::getImage("pm_form_save_default.png"),
-                         PMResources::getImage("pm_form_save_mousedown.png"),
-                         PMResources::getImage("pm_form_save_disabled.png"), this, 56.0f, 24.0f);
-    const auto replace = PMResources::getImage("pm_form_replace_default.png");
-    replaceButton.setImages(replace, PMResources::getImage("pm_form_replace_mousedown.png"), replace, this, 56.0f,
-                            24.0f);
+    setButtonPictures(cancelButton, "pm_cancel", false, this, 48.0f, 24.0f);
+    setButtonPictures(saveButton, "pm_form_save", true, this, 56.0f, 24.0f);
+    setButtonPictures(replaceButton, "pm_form_replace", false, this, 56.0f, 24.0f);
 
     addAndMakeVisible(cancelButton);
     addAndMakeVisible(saveButton);

@@ -1,5 +1,7 @@
 #include "presets/PMSimpleButton.h"
 
+#include "presets/PMResources.h"
+
 namespace vamel
 {
 void PMSimpleButton::setImages(juce::Image normal, juce::Image pressedImg, juce::Image disabled, Delegate* newDelegate,
@@ -29,8 +31,7 @@ void PMSimpleButton::mouseUp(const juce::MouseEvent& event)
 
     pressed = false;
 
-    const auto position = event.getEventRelativeTo(this).getPosition();
-    const bool inside = position.x >= 0 && position.x < getWidth() && position.y >= 0 && position.y < getHeight();
+    const bool inside = getLocalBounds().contains(event.getEventRelativeTo(this).getPosition());
 
     // The delegate may take the button's owner apart while it handles the click.
     juce::Component::SafePointer<PMSimpleButton> alive(this);
@@ -61,5 +62,23 @@ void PMSimpleButton::paint(juce::Graphics& g)
     const auto& image = ! enabled ? disabledImage : (pressed ? pressedImage : normalImage);
     if (image.isValid())
         g.drawImage(image, target, juce::RectanglePlacement::stretchToFit);
+}
+
+void setButtonEnabled(PMSimpleButton& button, bool enabled)
+{
+    if (button.enabled == enabled)
+        return;
+
+    button.enabled = enabled;
+    button.repaint();
+}
+
+void setButtonPictures(PMSimpleButton& button, const juce::String& stem, bool hasDisabledPicture,
+                       PMSimpleButton::Delegate* delegate, float drawnWidth, float drawnHeight)
+{
+    const auto normal = PMResources::getImage((stem + "_default.png").toRawUTF8());
+    const auto pressed = PMResources::getImage((stem + "_mousedown.png").toRawUTF8());
+    const auto disabled = hasDisabledPicture ? PMResources::getImage((stem + "_disabled.png").toRawUTF8()) : normal;
+    button.setImages(normal, pressed, disabled, delegate, drawnWidth, drawnHeight);
 }
 } // namespace vamel

@@ -49,4 +49,12 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE(PMSimpleButton)
 };
+
+// Writes the button's enabled flag and repaints it, only when the flag changes.
+void setButtonEnabled(PMSimpleButton& button, bool enabled);
+
+// Gives the button the preset manager's pictures <stem>_default.png and <stem>_mousedown.png, and
+// <stem>_disabled.png when it has one; without, the default picture also shows while disabled.
+void setButtonPictures(PMSimpleButton& button, const juce::String& stem, bool hasDisabledPicture,
+                       PMSimpleButton::Delegate* delegate, float drawnWidth, float drawnHeight);
 } // namespace vamel

@@ -1,4 +1,5 @@
 #include "engine/ParameterTable.h"
+#include "engine/SmoothedParameterSet.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,8 @@ TEST(ParameterTableTest, RowsCarryNamesDefaultsRangesAndPlainDefaults)
         { "Drive Mid", 0.25f, 0.2f, 2.0f, 0.65f, 80 },
         { "Drive High", 0.15f, 0.2f, 3.0f, 0.62f, 81 },
     };
+    // The plain defaults come from the smoothed parameter set's own conversion of each row.
+    SmoothedParameterSet* set = SmoothedParameterSet::create((std::uint32_t) numParameters, 48000.0f);
     for (int i = 0; i < numParameters; ++i)
     {
         SCOPED_TRACE(rows[i].name);
@@ -36,9 +39,14 @@ TEST(ParameterTableTest, RowsCarryNamesDefaultsRangesAndPlainDefaults)
         EXPECT_EQ(info.minimum.f, rows[i].minimum);
         EXPECT_EQ(info.maximum.f, rows[i].maximum);
         EXPECT_EQ(getParameterController(i), rows[i].controller);
-        const float plain = (info.maximum.f - info.minimum.f) * info.defaultValue + info.minimum.f;
-        EXPECT_NEAR(plain, rows[i].plainDefault, 1e-6f);
+        SmoothedParameterSet::initParameter(set, (std::uint32_t) i, info.name, info.curve, info.defaultValue,
+                                            info.minimum, info.maximum);
+        const SmoothedParameter& record = set->records[i];
+        EXPECT_NEAR(record.value.f, rows[i].plainDefault, 1e-6f);
+        EXPECT_EQ(record.targetValue.f, record.value.f);
+        EXPECT_NEAR(SmoothedParameter::toNormalised(record, record.value), rows[i].defaultValue, 1e-6f);
     }
+    SmoothedParameterSet::destroy(set);
 }
 
 TEST(MidiCcMapTest, BuildMapsEveryControllerOfTheTableAndNothingElse)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 using namespace vamel;
 using vamel::testing::ProcessorFixture;
@@ -17,7 +18,14 @@ struct Extreme
 {
     const char* name;
     float value;
+    // Main Volume at 0 is an output gain of 0: nothing but exact zeros once its ramp has ended.
+    bool silent;
 };
+
+void PrintTo(const Extreme& extreme, std::ostream* os)
+{
+    *os << extreme.name;
+}
 
 class ExtremesTest : public ::testing::TestWithParam<Extreme>
 {
@@ -73,10 +81,21 @@ TEST_P(ExtremesTest, AMinuteOfThirtyTwoPedalledNotesStaysFiniteAndEndsSilent)
     const std::size_t tail = out.left.size() - (std::size_t) rate * 5;
     EXPECT_LT(vamel::testing::peakMagnitude(out.left, tail, out.left.size()), 1e-6);
     EXPECT_LT(vamel::testing::peakMagnitude(out.right, tail, out.right.size()), 1e-6);
-    EXPECT_GT(vamel::testing::peakMagnitude(out.left, (std::size_t) rate, (std::size_t) rate * 2),
-              GetParam().value > 0.0f ? 0.01 : -1.0);
+
+    // The first block ramps from the defaults to the extremes; from the second block on they hold.
+    const std::size_t held = (std::size_t) f.blockSize;
+    if (GetParam().silent)
+    {
+        EXPECT_EQ(vamel::testing::peakMagnitude(out.left, held, out.left.size()), 0.0);
+        EXPECT_EQ(vamel::testing::peakMagnitude(out.right, held, out.right.size()), 0.0);
+    }
+    else
+    {
+        EXPECT_GT(vamel::testing::peakMagnitude(out.left, (std::size_t) rate, (std::size_t) rate * 2), 0.01);
+        EXPECT_GT(vamel::testing::peakMagnitude(out.right, (std::size_t) rate, (std::size_t) rate * 2), 0.01);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllParameters, ExtremesTest,
-                         ::testing::Values(Extreme { "AllAtZero", 0.0f }, Extreme { "AllAtOne", 1.0f }),
+                         ::testing::Values(Extreme { "AllAtZero", 0.0f, true }, Extreme { "AllAtOne", 1.0f, false }),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -1,4 +1,5 @@
 #include "engine/RhodesChannel.h"
+#include "presets/PresetStore.h"
 #include "support/ProcessorFixture.h"
 #include "support/SignalAnalysis.h"
 
@@ -6,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #if defined(__x86_64__)
 #include <xmmintrin.h>
@@ -60,20 +62,56 @@ TEST(VamelAudioProcessorTest, DescribesItselfAsAStereoSynthWithNineParameters)
     }
 }
 
-TEST(VamelAudioProcessorTest, FrameworkBaseDefaultsToTheLargeLegacySize)
+// The processor's legacy size reaches its preset store: of the headerless user presets, the store
+// lists only the one of exactly that size and hands it out whole. The framework base keeps the
+// large size of a product that does not choose one.
+TEST(VamelAudioProcessorTest, LegacySizeIsTheOnlyHeaderlessPresetSizeItsStoreLists)
 {
     struct Bare : VellumAudioProcessor
     {
+        Bare() { initialise(); }
         void prepareToPlay(double, int) override {}
         void releaseResources() override {}
         void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
         juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        const juce::String& getPresetFileExtension() const override { return text; }
-        const juce::String& getApplicationGroupId() const override { return text; }
-        juce::String text;
+        const juce::String& getPresetFileExtension() const override { return extension; }
+        const juce::String& getApplicationGroupId() const override { return groupId; }
+        juce::String extension { "vamelpreset" };
+        juce::String groupId { "group.test" };
     };
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    vamel::testing::TempDataFolder data;
+    // Headerless blocks: bytes 1, 2, 3... so that none starts with the manufacturer code.
+    const auto headerless = [](int size)
+    {
+        juce::MemoryBlock block((size_t) size);
+        for (int i = 0; i < size; ++i)
+            block[i] = (char) (1 + i % 200);
+        return block;
+    };
+    for (const int size : { 35, 36, 37, 4918, 4919, 4920 })
+        data.writeFile("User Presets/" + juce::String(size) + ".vamelpreset", headerless(size));
+
+    const auto listedAndWhole = [&](VellumAudioProcessor& processor)
+    {
+        const PresetStore& store = *processor.presetStore;
+        const int bank = store.findUserBank();
+        juce::StringArray names;
+        for (const auto& preset : store.getPresets(bank))
+        {
+            names.add(preset.displayName);
+            const auto payload = store.loadPresetData(bank, preset.presetIndex);
+            EXPECT_TRUE(payload != nullptr && *payload == headerless(preset.displayName.getIntValue()))
+                << preset.displayName;
+        }
+        return names;
+    };
+
     Bare bare;
-    EXPECT_EQ(bare.getLegacyPresetSize(), 4919);
+    EXPECT_EQ(listedAndWhole(bare), juce::StringArray("4919"));
+    VamelAudioProcessor product;
+    EXPECT_EQ(listedAndWhole(product), juce::StringArray("36"));
 }
 
 TEST(VamelAudioProcessorTest, AcceptsOnlyLayoutsWhoseFirstOutputIsStereo)
@@ -88,6 +126,39 @@ TEST(VamelAudioProcessorTest, AcceptsOnlyLayoutsWhoseFirstOutputIsStereo)
     EXPECT_TRUE(f.processor->isBusesLayoutSupported(layout));
     layout.outputBuses.add(juce::AudioChannelSet::mono());
     EXPECT_TRUE(f.processor->isBusesLayoutSupported(layout));
+}
+
+// A host may lay out more output channels than the stereo pair the processor fills: they come back
+// silent, whatever the buffer held, and the pair is what a stereo buffer would have received.
+TEST(VamelAudioProcessorTest, OutputChannelsBeyondTheStereoPairComeBackSilent)
+{
+    const int n = 256;
+    ProcessorFixture stereo(48000.0, n);
+    const auto reference = stereo.render(n, { { 0, noteOn(60) } });
+    ASSERT_GT(vamel::testing::peakMagnitude(reference.left, 0, (std::size_t) n), 0.0);
+
+    ProcessorFixture f(48000.0, n);
+    juce::AudioBuffer<float> buffer(4, n);
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = 0; i < n; ++i)
+            buffer.setSample(c, i, i % 2 == 0 ? std::numeric_limits<float>::quiet_NaN() : 1000.0f + (float) c);
+    juce::MidiBuffer midi;
+    midi.addEvent(noteOn(60), 0);
+    {
+        const juce::ScopedLock lock(f.processor->getCallbackLock());
+        f.processor->processBlock(buffer, midi);
+    }
+
+    int pairDiffers = 0, extraNotSilent = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        pairDiffers += buffer.getSample(0, i) != (float) reference.left[(std::size_t) i];
+        pairDiffers += buffer.getSample(1, i) != (float) reference.right[(std::size_t) i];
+        extraNotSilent += buffer.getSample(2, i) != 0.0f;
+        extraNotSilent += buffer.getSample(3, i) != 0.0f;
+    }
+    EXPECT_EQ(pairDiffers, 0);
+    EXPECT_EQ(extraNotSilent, 0);
 }
 
 TEST(VamelAudioProcessorTest, ANoteSoundsAtItsPitchOnBothSidesAfterSilence)

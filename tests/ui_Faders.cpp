@@ -47,12 +47,7 @@ protected:
         slider.setSize(width, height);
     }
 
-    void countRepaints()
-    {
-        slider.setVisible(true);
-        slider.setCachedComponentImage(new testing::RepaintCounter(repaints));
-        repaints = 0;
-    }
+    void countRepaints() { testing::countRepaints(slider, repaints); }
 
     juce::ScopedJuceInitialiser_GUI juce;
     testing::RecordingDelegate delegate;

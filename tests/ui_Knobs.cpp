@@ -80,12 +80,7 @@ protected:
     }
 
     // Counts repaints from now on.
-    void countRepaints()
-    {
-        knob.setVisible(true);
-        knob.setCachedComponentImage(new testing::RepaintCounter(repaints));
-        repaints = 0;
-    }
+    void countRepaints() { testing::countRepaints(knob, repaints); }
 
     juce::ScopedJuceInitialiser_GUI juce;
     testing::RecordingDelegate delegate;

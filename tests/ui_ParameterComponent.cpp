@@ -15,7 +15,6 @@ namespace vamel
 {
 namespace
 {
-using testing::RepaintCounter;
 
 // Parameter values by index; records every call it receives.
 class RecordingDelegate : public RMParameterDelegate
@@ -46,11 +45,9 @@ protected:
     {
         auto widget = std::make_unique<RMParameterComponent>();
         widget->setBounds(0, 0, 20, 20);
-        widget->setVisible(true);
-        widget->setCachedComponentImage(new RepaintCounter(repaints));
         widget->setParameterIndex(index);
         widget->setDelegate(delegate);
-        repaints = 0;
+        testing::countRepaints(*widget, repaints);
         return widget;
     }
 

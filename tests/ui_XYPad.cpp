@@ -53,12 +53,7 @@ protected:
         delegate.calls.clear();
     }
 
-    void countRepaints()
-    {
-        pad.setVisible(true);
-        pad.setCachedComponentImage(new testing::RepaintCounter(repaints));
-        repaints = 0;
-    }
+    void countRepaints() { testing::countRepaints(pad, repaints); }
 
     juce::ScopedJuceInitialiser_GUI juce;
     testing::TempDataFolder data;

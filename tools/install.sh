@@ -3,6 +3,10 @@
 # factory banks and the asset archive into the common data folder (with sudo when it is not writable).
 # Usage: tools/install.sh <build dir>
 set -euo pipefail
+if [ $# -ne 1 ] || [ ! -d "$1" ]; then
+  echo "usage: tools/install.sh <build dir>   (for example build/release)" >&2
+  exit 2
+fi
 build="$(cd "$1" && pwd)"
 artefacts="$build/Vamel_artefacts/Release"
 

@@ -40,6 +40,14 @@ private:
     int& count;
 };
 
+// Shows the component and counts its repaints in count from 0 on.
+inline void countRepaints(juce::Component& component, int& count)
+{
+    component.setVisible(true);
+    component.setCachedComponentImage(new RepaintCounter(count));
+    count = 0;
+}
+
 // One call a widget made on its delegate.
 struct DelegateCall
 {

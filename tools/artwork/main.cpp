@@ -10,6 +10,7 @@
 // tooltip, so it is painted in its own pixels.
 
 #include "tools/common/PictureTools.h"
+#include "ui/framework/KnobPictureNames.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_graphics/juce_graphics.h>
@@ -23,7 +24,7 @@ namespace
 {
 using vamel::picturetools::capHeightOf;
 using vamel::picturetools::fontForCapHeight;
-using vamel::picturetools::writePng;
+using vamel::picturetools::loadFont;
 
 using Painter = std::function<void(juce::Graphics&, float width, float height)>;
 
@@ -65,10 +66,7 @@ juce::Font semiboldFont;
 // The text as a path whose baseline is y = 0 and whose ink starts at x = 0.
 juce::Path textPath(const juce::Font& font, const juce::String& text)
 {
-    juce::GlyphArrangement glyphs;
-    glyphs.addLineOfText(font, text, 0.0f, 0.0f);
-    juce::Path path;
-    glyphs.createPath(path);
+    auto path = vamel::picturetools::glyphPath(font, text);
     path.applyTransform(juce::AffineTransform::translation(-path.getBounds().getX(), 0.0f));
     return path;
 }
@@ -511,31 +509,15 @@ std::vector<Picture> pictures()
         { "xy_active.png", 24.0f, 24.0f, xyHandle(true) },
     };
 
-    const char* sizes[] = { "XS", "S", "M", "L" };
-    const char* marks[] = { "marks_grid", "marks_range-top-grid", "marks_range-top", "marks_range", "marks_top",
-                            "shadow" };
-    for (int size = 0; size < 4; ++size)
+    for (int size = 0; size < vamel::numKnobSizes; ++size)
     {
         const float knob = knobSize(size);
-        table.push_back({ juce::String("knob_") + sizes[size] + "_front.png", knob, knob, knobFront(size) });
+        table.push_back({ vamel::knobFrontImageName(size), knob, knob, knobFront(size) });
         const float marksSide = knob + 2.0f * marksMargin(size);
-        for (int kind = 0; kind < 6; ++kind)
-            table.push_back({ juce::String("knob_") + sizes[size] + "_" + marks[kind] + ".png", marksSide, marksSide,
-                              knobMarks(size, kind) });
+        for (int kind = 0; kind < vamel::numKnobMarks; ++kind)
+            table.push_back({ vamel::knobMarksImageName(size, kind), marksSide, marksSide, knobMarks(size, kind) });
     }
     return table;
-}
-
-bool loadFont(const juce::String& path, juce::Font& font)
-{
-    juce::MemoryBlock data;
-    if (! juce::File(path).loadFileAsData(data) || data.isEmpty())
-        return false;
-    auto typeface = juce::Typeface::createSystemTypefaceFor(data.getData(), data.getSize());
-    if (typeface == nullptr)
-        return false;
-    font = juce::Font(typeface);
-    return true;
 }
 
 int draw(const juce::StringArray& args)
@@ -556,8 +538,7 @@ int draw(const juce::StringArray& args)
     if (! vamel::picturetools::namesMatchTable(args, 3, table))
         return 1;
 
-    const juce::File folder(args[0]);
-    for (const auto& picture : table)
+    const auto drawPicture = [](const Picture& picture)
     {
         const int width = juce::roundToInt(picture.width * picture.scale);
         const int height = juce::roundToInt(picture.height * picture.scale);
@@ -567,15 +548,9 @@ int draw(const juce::StringArray& args)
             g.addTransform(juce::AffineTransform::scale(picture.scale));
             picture.paint(g, picture.width, picture.height);
         }
-
-        const auto file = folder.getChildFile(picture.name);
-        if (! file.getParentDirectory().createDirectory() || ! writePng(image, file))
-        {
-            std::cerr << "cannot write " << file.getFullPathName() << "\n";
-            return 1;
-        }
-    }
-    return 0;
+        return image;
+    };
+    return vamel::picturetools::writePictures(juce::File(args[0]), table, drawPicture) ? 0 : 1;
 }
 } // namespace
 
@@ -583,9 +558,7 @@ int main(int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
 
-    juce::StringArray args;
-    for (int i = 2; i < argc; ++i)
-        args.add(juce::String::fromUTF8(argv[i]));
+    const auto args = vamel::picturetools::argumentsAfterCommand(argc, argv);
 
     if (argc > 1 && juce::String(argv[1]) == "draw")
         return draw(args);

@@ -6,6 +6,7 @@
 //       editor-tooltip@2x.png (the large design while the volume knob is dragged).
 
 #include "engine/VamelAudioProcessor.h"
+#include "tools/common/PictureTools.h"
 #include "ui/editor/VamelAudioProcessorEditor.h"
 
 #include <juce_events/juce_events.h>
@@ -16,21 +17,13 @@
 
 namespace
 {
-bool writePng(const juce::Image& image, const juce::File& file)
-{
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    juce::PNGImageFormat png;
-    return out.openedOk() && png.writeImageToStream(image, out) && (out.flush(), out.getStatus().wasOk());
-}
-
 bool snapshot(juce::Component& component, const juce::File& folder, const juce::String& name)
 {
     for (const float scale : { 1.0f, 2.0f })
     {
         const auto image = component.createComponentSnapshot(component.getLocalBounds(), true, scale);
         const auto file = folder.getChildFile(name + (scale > 1.0f ? "@2x.png" : ".png"));
-        if (! writePng(image, file))
+        if (! vamel::picturetools::writePng(image, file))
         {
             std::cerr << "cannot write " << file.getFullPathName() << "\n";
             return false;
@@ -96,7 +89,7 @@ int main(int argc, char** argv)
     editor->xyPad.dragging = true;
     const auto image = editor->createComponentSnapshot(editor->getLocalBounds(), true, 2.0f);
     const auto file = folder.getChildFile("editor-tooltip@2x.png");
-    ok = ok && writePng(image, file);
+    ok = ok && vamel::picturetools::writePng(image, file);
     std::cout << file.getFullPathName() << "\n";
     editor->gestureEnd(&editor->volumeKnob, 0);
 

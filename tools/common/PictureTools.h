@@ -4,18 +4,24 @@
 
 #include <iostream>
 
-// Text measures, PNG writing and the name check shared by the picture tools (the editor's
-// artwork and the preset manager's resources).
+// Text measures, font loading, PNG writing, the drawing loop and the name check shared by the
+// picture tools (the editor's artwork and the preset manager's resources).
 namespace vamel::picturetools
 {
+// The outline of one line of text set at the origin, its baseline at y = 0.
+inline juce::Path glyphPath(const juce::Font& font, const juce::String& text)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText(font, text, 0.0f, 0.0f);
+    juce::Path path;
+    glyphs.createPath(path);
+    return path;
+}
+
 // Height of a capital letter of the font, in pixels.
 inline float capHeightOf(const juce::Font& font)
 {
-    juce::GlyphArrangement glyphs;
-    glyphs.addLineOfText(font, "H", 0.0f, 0.0f);
-    juce::Path path;
-    glyphs.createPath(path);
-    return -path.getBounds().getY();
+    return -glyphPath(font, "H").getBounds().getY();
 }
 
 // A copy of base whose capitals are capHeight high, with extra letter spacing.
@@ -37,6 +43,47 @@ inline bool writePng(const juce::Image& image, const juce::File& file)
         return false;
     juce::PNGImageFormat png;
     return png.writeImageToStream(image, out) && (out.flush(), out.getStatus().wasOk());
+}
+
+// The font held by the file at path; false when the file cannot be read or holds no font.
+inline bool loadFont(const juce::String& path, juce::Font& font)
+{
+    juce::MemoryBlock data;
+    if (! juce::File(path).loadFileAsData(data) || data.isEmpty())
+        return false;
+    auto typeface = juce::Typeface::createSystemTypefaceFor(data.getData(), data.getSize());
+    if (typeface == nullptr)
+        return false;
+    font = juce::Font(typeface);
+    return true;
+}
+
+// Draws every picture of the table, in its order, with draw (a picture to a juce::Image) and
+// writes it as PNG to the picture's name below folder, making the folders it needs. Stops at the
+// first file that cannot be written, says so on std::cerr and returns false.
+template <typename Table, typename Draw>
+bool writePictures(const juce::File& folder, const Table& table, Draw&& draw)
+{
+    for (const auto& picture : table)
+    {
+        const juce::Image image = draw(picture);
+        const auto file = folder.getChildFile(picture.name);
+        if (! file.getParentDirectory().createDirectory() || ! writePng(image, file))
+        {
+            std::cerr << "cannot write " << file.getFullPathName() << "\n";
+            return false;
+        }
+    }
+    return true;
+}
+
+// The words of the command line after the command (argv[1]).
+inline juce::StringArray argumentsAfterCommand(int argc, char** argv)
+{
+    juce::StringArray args;
+    for (int i = 2; i < argc; ++i)
+        args.add(juce::String::fromUTF8(argv[i]));
+    return args;
 }
 
 // True when args from index first on name exactly the table's pictures, in its order; otherwise

@@ -23,7 +23,6 @@
 namespace
 {
 using vamel::picturetools::capHeightOf;
-using vamel::picturetools::writePng;
 
 using Painter = std::function<void(juce::Graphics&, juce::Rectangle<float>)>;
 
@@ -48,11 +47,7 @@ juce::Font fontForCapHeight(float capHeight, float tracking = 0.0f)
 void drawCaption(juce::Graphics& g, const juce::Font& font, const juce::String& text, juce::Rectangle<float> area,
                  juce::Colour colour, bool centred = true)
 {
-    juce::GlyphArrangement glyphs;
-    glyphs.addLineOfText(font, text, 0.0f, 0.0f);
-    juce::Path path;
-    glyphs.createPath(path);
-
+    const auto path = vamel::picturetools::glyphPath(font, text);
     const auto ink = path.getBounds();
     const float x = centred ? area.getCentreX() - ink.getCentreX() : area.getX() - ink.getX();
     const float baseline = area.getCentreY() + capHeightOf(font) / 2.0f;
@@ -280,46 +275,26 @@ int draw(const juce::StringArray& args)
         return 2;
     }
 
-    const juce::File folder(args[0]);
-    juce::MemoryBlock fontData;
-    if (! juce::File(args[1]).loadFileAsData(fontData) || fontData.isEmpty())
+    if (! vamel::picturetools::loadFont(args[1], captionFont))
     {
         std::cerr << "cannot read the font " << args[1] << "\n";
         return 1;
     }
-    auto typeface = juce::Typeface::createSystemTypefaceFor(fontData.getData(), fontData.getSize());
-    if (typeface == nullptr)
-    {
-        std::cerr << "not a font: " << args[1] << "\n";
-        return 1;
-    }
-    captionFont = juce::Font(typeface);
 
     const auto table = pictures();
     if (! vamel::picturetools::namesMatchTable(args, 2, table))
         return 1;
 
-    if (! folder.createDirectory())
-    {
-        std::cerr << "cannot make " << folder.getFullPathName() << "\n";
-        return 1;
-    }
-
-    for (const auto& picture : table)
+    const auto drawPicture = [](const Picture& picture)
     {
         juce::Image image(picture.format, picture.width, picture.height, true);
         {
             juce::Graphics g(image);
             picture.paint(g, image.getBounds().toFloat());
         }
-        const auto file = folder.getChildFile(picture.name);
-        if (! writePng(image, file))
-        {
-            std::cerr << "cannot write " << file.getFullPathName() << "\n";
-            return 1;
-        }
-    }
-    return 0;
+        return image;
+    };
+    return vamel::picturetools::writePictures(juce::File(args[0]), table, drawPicture) ? 0 : 1;
 }
 
 int embed(const juce::StringArray& args)
@@ -380,9 +355,7 @@ int main(int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
 
-    juce::StringArray args;
-    for (int i = 2; i < argc; ++i)
-        args.add(juce::String::fromUTF8(argv[i]));
+    const auto args = vamel::picturetools::argumentsAfterCommand(argc, argv);
 
     const juce::String command = argc > 1 ? juce::String::fromUTF8(argv[1]) : juce::String();
     if (command == "draw")

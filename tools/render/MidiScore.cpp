@@ -1,5 +1,7 @@
 #include "tools/render/MidiScore.h"
 
+#include "tools/render/InputFile.h"
+
 #include <algorithm>
 #include <cmath>
 #include <tuple>
@@ -32,17 +34,9 @@ bool isValidTimeFormat(short timeFormat)
 
 bool MidiScore::loadFile(const juce::File& file, MidiScore& result, juce::String& error)
 {
+    if (! isExistingInputFile(file, "MIDI file", error))
+        return false;
     const juce::String path = file.getFullPathName();
-    if (file.isDirectory())
-    {
-        error = path + " is a folder, not a MIDI file";
-        return false;
-    }
-    if (! file.existsAsFile())
-    {
-        error = "no such MIDI file: " + path;
-        return false;
-    }
 
     const std::int64_t size = file.getSize();
     if (size == 0)

@@ -2,22 +2,15 @@
 
 #include "engine/VellumAudioProcessor.h"
 #include "presets/PresetFileHeader.h"
+#include "tools/render/InputFile.h"
 
 namespace vamel
 {
 bool PresetFileLoader::load(VellumAudioProcessor& processor, const juce::File& file, juce::String& error)
 {
+    if (! isExistingInputFile(file, "preset file", error))
+        return false;
     const juce::String path = file.getFullPathName();
-    if (file.isDirectory())
-    {
-        error = path + " is a folder, not a preset file";
-        return false;
-    }
-    if (! file.existsAsFile())
-    {
-        error = "no such preset file: " + path;
-        return false;
-    }
     if (file.getSize() > maximumFileBytes)
     {
         error = path + " is too large for a preset file";

@@ -3,6 +3,8 @@
 #include "engine/VamelAudioProcessor.h"
 #include "ui/framework/ValueTexts.h"
 
+#include <optional>
+
 namespace vamel
 {
 namespace
@@ -136,56 +138,99 @@ float VamelAudioProcessorEditor::getTooltipOffset(juce::Component* component)
     return 2.0f;
 }
 
-void VamelAudioProcessorEditor::placeKnob(ResizeableVellumKnob& knob, int sizeIndex, float x, float y)
+// One design's placements, in design units within the content.
+struct VamelAudioProcessorEditor::Layout
 {
-    knob.setKnobSize(sizeIndex, knob.marksIndex);
-    knob.setPosition(x, y);
-}
+    struct KnobPlace
+    {
+        int sizeIndex;
+        float x, y;
+    };
+
+    juce::Rectangle<int> xyPad;
+    RMLabelPosition phaseLabel;
+    float phaseLabelOffsetY;
+    juce::Rectangle<int> phaseSlider;
+    std::optional<RMLabelPosition> decayLabel; // none: the label stays where it is
+    juce::Rectangle<int> decaySlider;
+    bool eqLines;
+    juce::Rectangle<int> eqPlate;
+    KnobPlace low, mid, high;
+    juce::Point<float> air;
+    KnobPlace volume;
+    juce::Rectangle<int> meters;
+};
 
 void VamelAudioProcessorEditor::layoutSmall()
 {
-    xyPad.setBounds(1, 1, 174, 174);
-
-    phaseSlider.style.position = RMLabelPosition::right;
-    phaseSlider.style.offsetX = 0.0f;
-    phaseSlider.style.offsetY = 0.0f;
-    phaseSlider.setBounds(177, 136, 118, 32);
-
-    decaySlider.setBounds(184, 1, 32, 118);
-
-    eqPlate.showEqLines = false;
-    eqPlate.setBounds(234, 37, 160, 67);
-
-    placeKnob(lowKnob, knobS, 234.0f, 56.0f);
-    placeKnob(midKnob, knobS, 290.0f, 56.0f);
-    placeKnob(highKnob, knobS, 346.0f, 56.0f);
-    airKnob.setPosition(408.0f, 82.0f);
-    placeKnob(volumeKnob, knobM, 472.0f, 66.0f);
-
-    meters.setBounds(552, 36, 13, 135);
+    static const Layout small {
+        { 1, 1, 174, 174 },       // xyPad
+        RMLabelPosition::right,   // phaseSlider's label
+        0.0f,                     // its label's y offset
+        { 177, 136, 118, 32 },    // phaseSlider
+        std::nullopt,             // decaySlider's label
+        { 184, 1, 32, 118 },      // decaySlider
+        false,                    // eq lines
+        { 234, 37, 160, 67 },     // eqPlate
+        { knobS, 234.0f, 56.0f }, // lowKnob
+        { knobS, 290.0f, 56.0f }, // midKnob
+        { knobS, 346.0f, 56.0f }, // highKnob
+        { 408.0f, 82.0f },        // airKnob
+        { knobM, 472.0f, 66.0f }, // volumeKnob
+        { 552, 36, 13, 135 },     // meters
+    };
+    applyLayout(small);
 }
 
 void VamelAudioProcessorEditor::layoutLarge()
 {
-    xyPad.setBounds(25, 57, 254, 254);
+    static const Layout large {
+        { 25, 57, 254, 254 },      // xyPad
+        RMLabelPosition::below,    // phaseSlider's label
+        -10.0f,                    // its label's y offset
+        { 297, 64, 174, 32 },      // phaseSlider
+        RMLabelPosition::below,    // decaySlider's label
+        { 368, 137, 32, 174 },     // decaySlider
+        true,                      // eq lines
+        { 496, 130, 208, 85 },     // eqPlate
+        { knobM, 496.0f, 151.0f }, // lowKnob
+        { knobM, 568.0f, 151.0f }, // midKnob
+        { knobM, 640.0f, 151.0f }, // highKnob
+        { 856.0f, 80.0f },         // airKnob
+        { knobL, 840.0f, 179.0f }, // volumeKnob
+        { 996, 124, 13, 135 },     // meters
+    };
+    applyLayout(large);
+}
 
-    phaseSlider.style.position = RMLabelPosition::below;
+void VamelAudioProcessorEditor::applyLayout(const Layout& layout)
+{
+    xyPad.setBounds(layout.xyPad);
+
+    phaseSlider.style.position = layout.phaseLabel;
     phaseSlider.style.offsetX = 0.0f;
-    phaseSlider.style.offsetY = -10.0f;
-    phaseSlider.setBounds(297, 64, 174, 32);
+    phaseSlider.style.offsetY = layout.phaseLabelOffsetY;
+    phaseSlider.setBounds(layout.phaseSlider);
 
-    decaySlider.style.position = RMLabelPosition::below;
-    decaySlider.setBounds(368, 137, 32, 174);
+    if (layout.decayLabel)
+        decaySlider.style.position = *layout.decayLabel;
+    decaySlider.setBounds(layout.decaySlider);
 
-    eqPlate.showEqLines = true;
-    eqPlate.setBounds(496, 130, 208, 85);
+    eqPlate.showEqLines = layout.eqLines;
+    eqPlate.setBounds(layout.eqPlate);
 
-    placeKnob(lowKnob, knobM, 496.0f, 151.0f);
-    placeKnob(midKnob, knobM, 568.0f, 151.0f);
-    placeKnob(highKnob, knobM, 640.0f, 151.0f);
-    airKnob.setPosition(856.0f, 80.0f);
-    placeKnob(volumeKnob, knobL, 840.0f, 179.0f);
+    // A knob changes size with the marks it has.
+    const auto placeKnob = [](ResizeableVellumKnob& knob, const Layout::KnobPlace& place)
+    {
+        knob.setKnobSize(place.sizeIndex, knob.marksIndex);
+        knob.setPosition(place.x, place.y);
+    };
+    placeKnob(lowKnob, layout.low);
+    placeKnob(midKnob, layout.mid);
+    placeKnob(highKnob, layout.high);
+    airKnob.setPosition(layout.air.x, layout.air.y);
+    placeKnob(volumeKnob, layout.volume);
 
-    meters.setBounds(996, 124, 13, 135);
+    meters.setBounds(layout.meters);
 }
 } // namespace vamel

@@ -50,7 +50,8 @@ public:
     ResizeableVellumKnob volumeKnob;
 
 private:
-    static void placeKnob(ResizeableVellumKnob& knob, int sizeIndex, float x, float y);
+    struct Layout;
+    void applyLayout(const Layout& layout);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VamelAudioProcessorEditor)
 };

@@ -12,6 +12,40 @@ void drawImageStretched(juce::Graphics& g, const juce::Image& image, juce::Recta
     g.drawImage(image, target, juce::RectanglePlacement::stretchToFit);
 }
 
+namespace
+{
+// A sub-image of that rectangle; a null image for an empty or negative one.
+juce::Image cutPiece(const juce::Image& image, int x, int y, int w, int h)
+{
+    if (! image.isValid() || w <= 0 || h <= 0)
+        return {};
+
+    return image.getClippedImage({ x, y, w, h });
+}
+} // namespace
+
+NineSlicePieces cutNineSlice(const juce::Image& image)
+{
+    const int w = image.isValid() ? image.getWidth() : 0;
+    const int h = image.isValid() ? image.getHeight() : 0;
+    const int c = w / 3;
+    const int d = h / 3;
+
+    NineSlicePieces pieces;
+    pieces.topLeft = cutPiece(image, 0, 0, c, d);
+    pieces.top = cutPiece(image, w / 2 - 1, 0, 2, d);
+    pieces.topRight = cutPiece(image, 2 * c, 0, c, d);
+    pieces.left = cutPiece(image, 0, h / 2 - 2, c, 2);
+    pieces.right = cutPiece(image, 2 * c, h / 2 - 1, c, 2);
+    pieces.bottomLeft = cutPiece(image, 0, 2 * d, c, d);
+    pieces.bottom = cutPiece(image, w / 2 - 1, 2 * d, 2, d);
+    pieces.bottomRight = cutPiece(image, 2 * c, 2 * d, c, d);
+    pieces.centre = image.isValid() ? image.getPixelAt(w / 2, h / 2) : juce::Colour();
+    pieces.cornerWidth = c;
+    pieces.cornerHeight = d;
+    return pieces;
+}
+
 void RMBackgroundElement::drawImage(juce::Graphics& g, juce::Rectangle<float> bounds, juce::Point<float> position)
 {
     if (! image.isValid())

@@ -51,4 +51,19 @@ public:
 // Draws image stretched into target, skipping null images, empty or negative rectangles and an
 // empty clip region.
 void drawImageStretched(juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> target);
+
+// A nine-slice picture cut into its four corners (a third of its size each way) and four edges
+// (two pixels long, from the middle of each side), with the colour of its centre pixel. Null
+// pieces, a size of 0 and no colour for a null picture.
+struct NineSlicePieces
+{
+    juce::Image topLeft, top, topRight;
+    juce::Image left, right;
+    juce::Image bottomLeft, bottom, bottomRight;
+    juce::Colour centre;
+    int cornerWidth = 0;
+    int cornerHeight = 0;
+};
+
+NineSlicePieces cutNineSlice(const juce::Image& image);
 } // namespace vamel

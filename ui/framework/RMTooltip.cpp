@@ -168,17 +168,6 @@ void RMTooltip::timerCallback()
 }
 
 //==============================================================================
-namespace
-{
-juce::Image cutPiece(const juce::Image& image, int x, int y, int w, int h)
-{
-    if (! image.isValid() || w <= 0 || h <= 0)
-        return {};
-
-    return image.getClippedImage({ x, y, w, h });
-}
-} // namespace
-
 VellumTooltip::VellumTooltip(RMAssetArchive& archive)
 {
     setBoxImage(loadArchiveImage(archive, "scale9_tooltip_box.png"));
@@ -189,21 +178,17 @@ VellumTooltip::VellumTooltip(RMAssetArchive& archive)
 
 void VellumTooltip::setBoxImage(const juce::Image& image)
 {
-    const int w = image.isValid() ? image.getWidth() : 0;
-    const int h = image.isValid() ? image.getHeight() : 0;
-    const int c = w / 3;
-    const int d = h / 3;
-
-    topLeft = cutPiece(image, 0, 0, c, d);
-    topEdge = cutPiece(image, w / 2 - 1, 0, 2, d);
-    topRight = cutPiece(image, 2 * c, 0, c, d);
-    leftEdge = cutPiece(image, 0, h / 2 - 2, c, 2);
-    rightEdge = cutPiece(image, 2 * c, h / 2 - 1, c, 2);
-    bottomLeft = cutPiece(image, 0, 2 * d, c, d);
-    bottomEdge = cutPiece(image, w / 2 - 1, 2 * d, 2, d);
-    bottomRight = cutPiece(image, 2 * c, 2 * d, c, d);
-    centreColour = image.isValid() ? image.getPixelAt(w / 2, h / 2) : juce::Colour();
-    pieceSize = static_cast<float>(c);
+    const auto pieces = cutNineSlice(image);
+    topLeft = pieces.topLeft;
+    topEdge = pieces.top;
+    topRight = pieces.topRight;
+    leftEdge = pieces.left;
+    rightEdge = pieces.right;
+    bottomLeft = pieces.bottomLeft;
+    bottomEdge = pieces.bottom;
+    bottomRight = pieces.bottomRight;
+    centreColour = pieces.centre;
+    pieceSize = static_cast<float>(pieces.cornerWidth);
 }
 
 void VellumTooltip::drawBox(juce::Graphics& g)

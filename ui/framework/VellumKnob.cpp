@@ -6,36 +6,6 @@
 
 namespace vamel
 {
-juce::String knobSizeNames(int index)
-{
-    static const char* const names[numKnobSizes] = { "XS", "S", "M", "L" };
-    return juce::isPositiveAndBelow(index, numKnobSizes) ? juce::String(names[index]) : juce::String();
-}
-
-juce::String knobMarksNames(int index)
-{
-    static const char* const names[numKnobMarks] = { "marks_grid",      "marks_range-top-grid",
-                                                     "marks_range-top", "marks_range",
-                                                     "marks_top",       "shadow" };
-    return juce::isPositiveAndBelow(index, numKnobMarks) ? juce::String(names[index]) : juce::String();
-}
-
-juce::String knobFrontImageName(int sizeIndex)
-{
-    if (! juce::isPositiveAndBelow(sizeIndex, numKnobSizes))
-        return {};
-
-    return "knob_" + knobSizeNames(sizeIndex) + "_front.png";
-}
-
-juce::String knobMarksImageName(int sizeIndex, int marksIndex)
-{
-    if (! juce::isPositiveAndBelow(sizeIndex, numKnobSizes) || ! juce::isPositiveAndBelow(marksIndex, numKnobMarks))
-        return {};
-
-    return "knob_" + knobSizeNames(sizeIndex) + "_" + knobMarksNames(marksIndex) + ".png";
-}
-
 void VellumKnob::setup(int newParameterIndex, RMParameterDelegate* newDelegate, RMAssetArchive& archive,
                        const juce::String& label)
 {

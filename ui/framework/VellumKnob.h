@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/framework/KnobPictureNames.h"
 #include "ui/framework/RMImageKnob.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -7,22 +8,6 @@
 namespace vamel
 {
 class RMAssetArchive;
-
-inline constexpr int numKnobSizes = 4;
-inline constexpr int numKnobMarks = 6;
-
-// "XS", "S", "M", "L" for 0..3; an empty text for any other index.
-juce::String knobSizeNames(int index);
-
-// "marks_grid", "marks_range-top-grid", "marks_range-top", "marks_range", "marks_top", "shadow"
-// for 0..5; an empty text for any other index.
-juce::String knobMarksNames(int index);
-
-// "knob_<size>_front.png"; empty for an unknown size.
-juce::String knobFrontImageName(int sizeIndex);
-
-// "knob_<size>_<marks>.png"; empty for an unknown size or marks index.
-juce::String knobMarksImageName(int sizeIndex, int marksIndex);
 
 // A knob whose front image, marks and label come from the asset archive. Its size is half the
 // front image's pixel size; marks and label go into the pre-rendered background. At size "XS"

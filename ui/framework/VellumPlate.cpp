@@ -4,18 +4,6 @@
 
 namespace vamel
 {
-namespace
-{
-// A sub-image of that rectangle; a null image for an empty or negative one.
-juce::Image cutPiece(const juce::Image& panel, int x, int y, int w, int h)
-{
-    if (! panel.isValid() || w <= 0 || h <= 0)
-        return {};
-
-    return panel.getClippedImage({ x, y, w, h });
-}
-} // namespace
-
 void VellumPlate::loadPanelImage(RMAssetArchive& archive)
 {
     setInterceptsMouseClicks(false, false);
@@ -24,24 +12,19 @@ void VellumPlate::loadPanelImage(RMAssetArchive& archive)
 
 void VellumPlate::setPanelImage(const juce::Image& panel)
 {
-    const int w = panel.isValid() ? panel.getWidth() : 0;
-    const int h = panel.isValid() ? panel.getHeight() : 0;
-    const int c = w / 3;
-    const int d = h / 3;
+    const auto pieces = cutNineSlice(panel);
+    pieceWidth = static_cast<float>(pieces.cornerWidth);
+    pieceHeight = static_cast<float>(pieces.cornerHeight);
 
-    pieceWidth = static_cast<float>(c);
-    pieceHeight = static_cast<float>(d);
-
-    topLeftCorner = cutPiece(panel, 0, 0, c, d);
-    leftEdge = cutPiece(panel, 0, h / 2 - 2, c, 2);
-    bottomLeftCorner = cutPiece(panel, 0, 2 * d, c, d);
-    topEdge = cutPiece(panel, w / 2 - 1, 0, 2, d);
-    bottomEdge = cutPiece(panel, w / 2 - 1, 2 * d, 2, d);
-    topRightCorner = cutPiece(panel, 2 * c, 0, c, d);
-    rightEdge = cutPiece(panel, 2 * c, h / 2 - 1, c, 2);
-    bottomRightCorner = cutPiece(panel, 2 * c, 2 * d, c, d);
-
-    centreColour = panel.isValid() ? panel.getPixelAt(w / 2, h / 2) : juce::Colour();
+    topLeftCorner = pieces.topLeft;
+    leftEdge = pieces.left;
+    bottomLeftCorner = pieces.bottomLeft;
+    topEdge = pieces.top;
+    bottomEdge = pieces.bottom;
+    topRightCorner = pieces.topRight;
+    rightEdge = pieces.right;
+    bottomRightCorner = pieces.bottomRight;
+    centreColour = pieces.centre;
 }
 
 void VellumPlate::drawImage(juce::Graphics& g, juce::Rectangle<float> bounds, juce::Point<float>)

@@ -132,33 +132,25 @@ bool VellumXYPad::updateFromDelegate(bool notify)
     if (delegate == nullptr)
         return false;
 
-    bool changed = false;
-
-    const float x = delegate->getValue(xIndex);
-
-    if (x != xValue)
+    // One axis takes its parameter's value when it differs; the current value is read at the call.
+    const auto pull = [this, notify](int index, const float& current)
     {
-        setParameterValue(xIndex, x);
+        const float v = delegate->getValue(index);
+
+        if (v == current)
+            return false;
+
+        setParameterValue(index, v);
 
         if (notify)
-            delegate->valueChanged(this, xIndex, x);
+            delegate->valueChanged(this, index, v);
 
-        changed = true;
-    }
+        return true;
+    };
 
-    const float y = delegate->getValue(yIndex);
-
-    if (y != yValue)
-    {
-        setParameterValue(yIndex, y);
-
-        if (notify)
-            delegate->valueChanged(this, yIndex, y);
-
-        changed = true;
-    }
-
-    return changed;
+    const bool xChanged = pull(xIndex, xValue);
+    const bool yChanged = pull(yIndex, yValue);
+    return xChanged || yChanged;
 }
 
 void VellumXYPad::resized()
