@@ -298,3 +298,50 @@ TEST(FreeVerbTuningTest, WithFullAirTheTailAfterShortNotesFallsAsFastAtEveryRate
     for (double rate : { 48000.0, 96000.0 })
         EXPECT_NEAR(tailDecay(rate), reference, 0.04 * reference) << rate;
 }
+
+TEST(FreeVerbTuningTest, AChannelSoundsTheSameWhileAnotherIsBuiltAndPreparedAtAnotherRate)
+{
+    // Two halves of a render with full "Air"; between them, maybe another channel comes at 96000.
+    auto render = [](bool withOther)
+    {
+        LockCounter lock;
+        auto channel = channelAt(lock, 48000.0);
+        setAir(*channel, 1.0f);
+        std::vector<double> out;
+        auto half = [&](int note)
+        {
+            channel->noteOn(0, note, 0.9f, 100, true);
+            channel->noteOff(0, note, 0.0f, 2400, true);
+            channel->beginBlock(0, 9600);
+            for (int i = 0; i < 9600; ++i)
+            {
+                float frame[2] = { 0.0f, 0.0f };
+                channel->renderFrame(i, frame);
+                out.push_back(frame[0]);
+                out.push_back(frame[1]);
+            }
+        };
+        half(60);
+        std::unique_ptr<RhodesChannel> other;
+        if (withOther)
+        {
+            other = channelAt(lock, 96000.0);
+            other->noteOn(0, 67, 1.0f, 0, true);
+            other->beginBlock(0, 960);
+            for (int i = 0; i < 960; ++i)
+            {
+                float frame[2] = { 0.0f, 0.0f };
+                other->renderFrame(i, frame);
+            }
+        }
+        half(64);
+        return out;
+    };
+
+    const auto alone = render(false);
+    const auto withOther = render(true);
+    ASSERT_EQ(alone.size(), withOther.size());
+    EXPECT_GT(vamel::testing::peakMagnitude(alone, alone.size() / 2, alone.size()), 0.01);
+    for (std::size_t i = 0; i < alone.size(); ++i)
+        ASSERT_EQ(alone[i], withOther[i]) << "sample " << i / 2 << (i % 2 == 0 ? " left" : " right");
+}
