@@ -1,5 +1,6 @@
 #include "engine/RhodesChannel.h"
 
+#include "engine/FreeVerbTuning.h"
 #include "engine/RhodesVoice.h"
 
 #include <cmath>
@@ -25,25 +26,14 @@ bool isMidiNote(int note) noexcept
 }
 } // namespace
 
-// FreeVerb scales its static delay tables at every construction at a rate other than 44100,
-// and the scaling compounds across instances: every reverb is built at 44100.
-stk::FreeVerb RhodesChannel::makeReverb()
-{
-    const ScopedStkRate rate(44100.0);
-    return stk::FreeVerb();
-}
-
 RhodesChannel::RhodesChannel(SynthBase::LockCallback lockCallback, void* userData, float sampleRate)
     : Channel(lockCallback, userData, (double) sampleRate),
       eventHandlers { &handleNoteOnEvent, &handleNoteOffEvent, &handleSustainEvent },
-      reverb(makeReverb())
+      reverb(makeFreeVerb((double) sampleRate)),
+      reverbMix((double) 0.4f),
+      reverbRate((double) sampleRate)
 {
-    reverb.setRoomSize((double) 0.001f);
-    reverb.setEffectMix((double) 0.4f);
-    reverbMix = (double) 0.4f;
-    reverb.setDamping((double) 0.99999f);
-    reverb.setWidth(0.5);
-    reverb.setMode(false);
+    setUpReverb();
 
     splitterLeft.init((int) sampleRate);
     splitterRight.init((int) sampleRate);
@@ -117,6 +107,16 @@ void RhodesChannel::handleSustainEvent(RhodesChannel& channel, const ChannelEven
 
 // ---- Parameters and effects -----------------------------------------------------------------
 
+// The reverb's settings, the effect mix as last set.
+void RhodesChannel::setUpReverb()
+{
+    reverb.setRoomSize((double) 0.001f);
+    reverb.setEffectMix(reverbMix);
+    reverb.setDamping((double) 0.99999f);
+    reverb.setWidth(0.5);
+    reverb.setMode(false);
+}
+
 void RhodesChannel::parameterChanged(int index, ParameterValue value)
 {
     if (index == air && (float) reverbMix != value.f)
@@ -180,5 +180,13 @@ void RhodesChannel::prepare(double newSampleRate)
     stk::Stk::setSampleRate(newSampleRate);
     splitterLeft.setSampleRate((int) newSampleRate);
     splitterRight.setSampleRate((int) newSampleRate);
+
+    // A new rate gets a reverb built for it: its delays last as long in seconds at every rate.
+    if (newSampleRate != reverbRate && newSampleRate > 0.0 && std::isfinite(newSampleRate))
+    {
+        reverb = makeFreeVerb(newSampleRate);
+        reverbRate = newSampleRate;
+        setUpReverb();
+    }
 }
 } // namespace vamel

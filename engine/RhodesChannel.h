@@ -35,6 +35,7 @@ public:
 
     // The reverb's effect mix as last set (STK keeps its own copy to itself).
     double getReverbMix() const noexcept { return reverbMix; }
+    const stk::FreeVerb& getReverb() const noexcept { return reverb; }
 
 private:
     using EventHandler = void (*)(RhodesChannel&, const ChannelEvent&);
@@ -43,11 +44,12 @@ private:
     static void handleNoteOffEvent(RhodesChannel& channel, const ChannelEvent& event);
     static void handleSustainEvent(RhodesChannel& channel, const ChannelEvent& event);
 
-    static stk::FreeVerb makeReverb();
+    void setUpReverb();
 
     EventHandler eventHandlers[3];
     stk::FreeVerb reverb;
     double reverbMix = 0.0;
+    double reverbRate = 0.0;
     ThreeBandSplitter splitterLeft;
     ThreeBandSplitter splitterRight;
 };

@@ -136,15 +136,22 @@ void VamelAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
     if (left == nullptr)
         return;
 
-    float peakL = peakLeft.load(std::memory_order_relaxed);
-    float peakR = peakRight.load(std::memory_order_relaxed);
+    // The block's peaks first, then one raise each: the editor may take the peaks at any moment.
+    float blockLeft = 0.0f;
     for (int i = 0; i < n; ++i)
+        blockLeft = std::max(blockLeft, std::abs(left[i]));
+    const float newLeft = raisePeak(peakLeft, blockLeft);
+    if (numChannels == 2)
     {
-        peakL = std::max(peakL, std::abs(left[i]));
-        peakR = numChannels == 2 ? std::max(peakR, std::abs(right[i])) : peakL;
+        float blockRight = 0.0f;
+        for (int i = 0; i < n; ++i)
+            blockRight = std::max(blockRight, std::abs(right[i]));
+        raisePeak(peakRight, blockRight);
     }
-    peakLeft.store(peakL, std::memory_order_relaxed);
-    peakRight.store(peakR, std::memory_order_relaxed);
+    else if (n > 0)
+    {
+        peakRight.store(newLeft, std::memory_order_relaxed); // not stereo: the right peak is the left one
+    }
 }
 
 juce::AudioProcessorEditor* VamelAudioProcessor::createEditor()

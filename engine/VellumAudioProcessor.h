@@ -42,6 +42,17 @@ public:
     std::atomic<float> peakLeft { 0.0f };
     std::atomic<float> peakRight { 0.0f };
 
+    // Raises peak to value unless it holds more, and returns what it then holds; a value taken
+    // (and zeroed) meanwhile by another thread is never written back. Lock-free.
+    static float raisePeak(std::atomic<float>& peak, float value) noexcept
+    {
+        float current = peak.load(std::memory_order_relaxed);
+        while (value > current)
+            if (peak.compare_exchange_weak(current, value, std::memory_order_relaxed))
+                return value;
+        return current;
+    }
+
 protected:
     // Creates the preset store through the virtual accessors; called by the product's constructor.
     void initialise();

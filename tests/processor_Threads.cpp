@@ -271,3 +271,40 @@ TEST(ProcessorThreadsTest, InstancesBuiltPlayedAndDestroyedOnAnotherThreadLeaveA
     ASSERT_EQ(left.size(), (std::size_t) numBlocks * 256);
     EXPECT_NEAR(vamel::testing::autocorrelationFrequency(left, 9600, 19200, 48000.0, 200.0, 1000.0), 440.0, 1.0);
 }
+
+TEST(ProcessorThreadsTest, APeakTheEditorHasTakenIsNeverWrittenBackByTheAudioThread)
+{
+    // The audio thread raises a peak with ever smaller values while the editor's side takes
+    // and zeroes it with one exchange. Each value is raised once, so the editor can only see it
+    // once: what it takes falls strictly.
+    std::atomic<float> peak { 0.0f };
+    constexpr int raises = 1 << 24; // every value exact in a float
+    std::atomic<bool> taking { false };
+    std::atomic<bool> finished { false };
+    std::thread audio(
+        [&]
+        {
+            while (! taking)
+                std::this_thread::yield();
+            for (int k = raises; k > 0; --k)
+                vamel::VellumAudioProcessor::raisePeak(peak, (float) k);
+            finished = true;
+        });
+
+    std::vector<float> taken;
+    bool last = false;
+    do
+    {
+        last = finished;
+        if (const float value = peak.exchange(0.0f, std::memory_order_relaxed); value != 0.0f)
+            taken.push_back(value);
+        taking = true;
+    } while (! last);
+    audio.join();
+
+    ASSERT_FALSE(taken.empty());
+    EXPECT_EQ(taken.front(), (float) raises);
+    for (std::size_t i = 1; i < taken.size(); ++i)
+        ASSERT_LT(taken[i], taken[i - 1]) << "taken twice or out of order, after " << i << " of " << taken.size();
+    EXPECT_EQ(peak.load(), 0.0f);
+}

@@ -264,6 +264,62 @@ TEST(VamelAudioProcessorTest, PeaksTrackEachSideUntilTheEditorZeroesThem)
     EXPECT_EQ(f.processor->peakLeft.load(), 0.0f);
 }
 
+TEST(VamelAudioProcessorTest, APeakRisesOnlyToALargerValue)
+{
+    struct Case
+    {
+        float current, value, expected;
+    };
+    const Case cases[] = { { 0.0f, 0.5f, 0.5f },  { 0.5f, 0.25f, 0.5f }, { 0.5f, 0.5f, 0.5f },
+                           { 0.25f, 1.5f, 1.5f }, { 0.0f, 0.0f, 0.0f },  { 2.0f, 0.0f, 2.0f } };
+    for (const Case& c : cases)
+    {
+        std::atomic<float> peak { c.current };
+        EXPECT_EQ(VellumAudioProcessor::raisePeak(peak, c.value), c.expected)
+            << c.current << " raised with " << c.value;
+        EXPECT_EQ(peak.load(), c.expected) << c.current << " raised with " << c.value;
+    }
+}
+
+TEST(VamelAudioProcessorTest, AfterStereoBlocksAMonoBlockLeavesTheRightPeakEqualToTheLeft)
+{
+    for (const bool louderRight : { false, true })
+    {
+        ProcessorFixture f;
+        f.render(2048, { { 0, noteOn(60) } });
+        // Stereo blocks left the two peaks apart.
+        f.processor->peakRight.store(louderRight ? 10.0f : 1.0e-6f);
+        const float leftBefore = f.processor->peakLeft.load();
+
+        juce::AudioBuffer<float> mono(1, 256);
+        juce::MidiBuffer midi;
+        f.processor->processBlock(mono, midi);
+        const float expected = std::max(leftBefore, mono.getMagnitude(0, 0, 256));
+        EXPECT_EQ(f.processor->peakLeft.load(), expected) << louderRight;
+        EXPECT_EQ(f.processor->peakRight.load(), expected) << louderRight;
+
+        // A block of no samples changes neither.
+        f.processor->peakRight.store(3.0f);
+        juce::AudioBuffer<float> empty(1, 0);
+        f.processor->processBlock(empty, midi);
+        EXPECT_EQ(f.processor->peakRight.load(), 3.0f);
+        EXPECT_EQ(f.processor->peakLeft.load(), expected);
+    }
+}
+
+TEST(VamelAudioProcessorTest, EachBlockRaisesThePeaksByItsOwnLoudestSampleOnly)
+{
+    ProcessorFixture f;
+    f.render(4096, { { 0, noteOn(72) } });
+    // A peak above anything the block plays stays; one below is raised to the block's own.
+    f.processor->peakLeft.store(100.0f);
+    f.processor->peakRight.store(1.0e-6f);
+    const auto out = f.render(256);
+    EXPECT_EQ(f.processor->peakLeft.load(), 100.0f);
+    EXPECT_EQ(f.processor->peakRight.load(), (float) vamel::testing::peakMagnitude(out.right, 0, out.right.size()));
+    EXPECT_GT(f.processor->peakRight.load(), 1.0e-6f);
+}
+
 TEST(VamelAudioProcessorTest, EventsBeyondTheBlockStillPlayAndAnEmptyBlockKeepsThem)
 {
     ProcessorFixture f;

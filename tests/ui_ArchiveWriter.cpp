@@ -1,6 +1,7 @@
 #include "tools/archive-writer/ArchiveWriter.h"
 
 #include "support/ArchiveBuilder.h"
+#include "support/EditorFixture.h"
 #include "support/JucePrinters.h"
 #include "support/TempDataFolder.h"
 
@@ -188,6 +189,33 @@ TEST_F(ArchiveWriterTest, EntryArgumentsSplitAtTheFirstEqualsSign)
     EXPECT_EQ(entry.file, green);
 
     EXPECT_FALSE(archivewriter::parseEntryArgument("no-equals-sign", entry, error));
+}
+
+TEST(BuiltArchiveTest, HoldsOnlyThePicturesAndTheThreeOverpassFontsThatTheProductReads)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    const auto file = testing::builtAssetArchive();
+    ASSERT_TRUE(file.existsAsFile()) << "the build's asset archive is missing: " << file.getFullPathName();
+    RMAssetArchive archive(file);
+    ASSERT_GT(archive.getNumEntries(), 0);
+
+    int fonts = 0;
+    for (int i = 0; i < archive.getNumEntries(); ++i)
+    {
+        juce::String name;
+        std::int64_t offset = 0;
+        std::int32_t size = 0;
+        ASSERT_TRUE(archive.getEntry(i, name, offset, size));
+        if (name.endsWith(".png"))
+        {
+            EXPECT_TRUE(loadArchiveImage(archive, name).isValid()) << name;
+            continue;
+        }
+        EXPECT_TRUE(name.startsWith("fonts/overpass-") && name.endsWith(".ttf")) << name;
+        EXPECT_TRUE(loadArchiveFont(archive, name).getTypefacePtr()->getName().startsWith("Overpass")) << name;
+        ++fonts;
+    }
+    EXPECT_EQ(fonts, 3);
 }
 } // namespace
 } // namespace vamel

@@ -4,6 +4,7 @@
 #
 #   tools/fuzz.sh [SECONDS]     seconds per target (default FUZZ_SECONDS, else 60)
 #   FUZZ_TARGETS="host_state midi_stream" tools/fuzz.sh    only these targets
+#   FUZZ_JOBS=4 tools/fuzz.sh   build jobs (default: the processors, at most 8)
 #
 # Exits non-zero when any target crashes, leaks, times out or breaks one of its checks; the input is
 # kept in build/fuzz/findings/<target>/ and the log in build/fuzz/logs/<target>.log. A finding is
@@ -14,12 +15,15 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build/fuzz"
 seconds="${1:-${FUZZ_SECONDS:-60}}"
 targets="${FUZZ_TARGETS:-host_state preset_file asset_archive midi_stream}"
-jobs="$(nproc 2>/dev/null || echo 4)"
-[ "$jobs" -gt 8 ] && jobs=8
+jobs="${FUZZ_JOBS:-$(nproc 2>/dev/null || echo 4)}"
 
 case "$seconds" in
   '' | *[!0-9]*) echo "fuzz.sh: seconds must be a whole number, not '$seconds'" >&2; exit 2 ;;
 esac
+case "$jobs" in
+  '' | *[!0-9]* | 0) echo "fuzz.sh: FUZZ_JOBS must be a positive whole number, not '$jobs'" >&2; exit 2 ;;
+esac
+[ "$jobs" -gt 8 ] && jobs=8
 
 # Seed folder and longest input of each target.
 seeds_of() {
@@ -43,8 +47,35 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
   -DVAMEL_FUZZ=ON -DVAMEL_BUILD_PLUGIN=OFF -DVAMEL_BUILD_TESTS=OFF -DVAMEL_BUILD_BENCH=OFF
 cmake --build "$build" -j "$jobs" --target "${build_targets[@]}"
 
+# Every fuzzer still running is stopped by its PID when the script ends, however it ends: TERM,
+# then KILL after 10 s. A PID is dropped once waited for, so no other process is ever signalled.
+declare -A pids=()
+stop_fuzzers() {
+  local status=$? t pid state i
+  trap - EXIT INT TERM HUP
+  for t in "${!pids[@]}"; do
+    kill -TERM "${pids[$t]}" 2> /dev/null || true
+  done
+  for t in "${!pids[@]}"; do
+    pid="${pids[$t]}"
+    for ((i = 0; i < 50; i++)); do
+      state="$(ps -o stat= -p "$pid" 2> /dev/null || true)"
+      [[ -z "$state" || "$state" == Z* ]] && break
+      sleep 0.2
+    done
+    kill -KILL "$pid" 2> /dev/null || true
+    wait "$pid" 2> /dev/null || true
+    echo "fuzz: stopped $t (PID $pid)" >&2
+    unset "pids[$t]"
+  done
+  exit "$status"
+}
+trap stop_fuzzers EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
+
 mkdir -p "$build/logs" "$build/findings"
-declare -A pids
 for t in $targets; do
   read -r seeds max_len <<< "$(seeds_of "$t")"
   corpus="$build/corpus/$t"
@@ -62,7 +93,10 @@ done
 passed=0
 failed=0
 for t in $targets; do
-  if wait "${pids[$t]}"; then
+  status=0
+  wait "${pids[$t]}" || status=$?
+  unset "pids[$t]"
+  if [ "$status" -eq 0 ]; then
     passed=$((passed + 1))
     runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$build/logs/$t.log")"
     echo "fuzz: $t passed (${runs:-?} inputs)"
