@@ -1,4 +1,5 @@
 #include "engine/RhodesChannel.h"
+#include "presets/PresetStore.h"
 #include "support/ProcessorFixture.h"
 #include "support/SignalAnalysis.h"
 
@@ -58,6 +59,26 @@ TEST(VamelAudioProcessorTest, DescribesItselfAsAStereoSynthWithNineParameters)
         EXPECT_EQ(ranged->range.start, 0.0f);
         EXPECT_EQ(ranged->range.end, 1.0f);
     }
+}
+
+TEST(VamelAudioProcessorTest, HasOneProgramNamedInitWhateverPresetIsLoaded)
+{
+    ProcessorFixture f(48000.0, 256, true);
+    auto& p = *f.processor;
+    ASSERT_EQ(p.getNumPrograms(), 1);
+    EXPECT_EQ(p.getCurrentProgram(), 0);
+    EXPECT_EQ(p.getProgramName(0), "INIT");
+
+    // Another preset, choosing the program and renaming it change neither the name nor the parameters.
+    ASSERT_TRUE(p.presetStore->selectByName("Ambient", "Night Drift"));
+    f.parameter(mainVolume).setValue(0.25f);
+    p.setCurrentProgram(0);
+    p.changeProgramName(0, "Other");
+    EXPECT_EQ(p.getNumPrograms(), 1);
+    EXPECT_EQ(p.getCurrentProgram(), 0);
+    EXPECT_EQ(p.getProgramName(0), "INIT");
+    EXPECT_EQ(p.presetStore->getCurrent().displayName, "Night Drift");
+    EXPECT_EQ(f.parameter(mainVolume).getValue(), 0.25f);
 }
 
 TEST(VamelAudioProcessorTest, FrameworkBaseDefaultsToTheLargeLegacySize)
