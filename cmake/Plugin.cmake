@@ -20,6 +20,7 @@ target_sources(Vamel PRIVATE ${VAMEL_PLUGIN_ENTRY})
 target_compile_definitions(Vamel PUBLIC
   JucePlugin_LV2URI="urn:rudmarsen:vamel"
   JUCE_VST3_CAN_REPLACE_VST2=0
-  # Hosts see the nine parameters, not two thousand controller stand-ins.
-  JUCE_VST3_EMULATE_MIDI_CC_WITH_PARAMETERS=0)
+  # VST3 carries no controller events: the edit controller maps every controller on every channel to a
+  # non-automatable stand-in parameter, which the wrapper turns back into MIDI for processBlock.
+  JUCE_VST3_EMULATE_MIDI_CC_WITH_PARAMETERS=1)
 target_link_libraries(Vamel PRIVATE vamel_processor)
