@@ -3,6 +3,10 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 
+// The VST3 SDK that JUCE's hosting is built with: the program list is read from the plug-in's unit info.
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
+
 #include "support/SignalAnalysis.h"
 #include "support/TempDataFolder.h"
 
@@ -488,6 +492,56 @@ INSTANTIATE_TEST_SUITE_P(Formats, HostedControllerTest,
                          ::testing::Combine(::testing::Values("VST3", "LV2"), ::testing::ValuesIn(controllerCases)),
                          [](const auto& info)
                          { return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name; });
+
+// ---- Programs -----------------------------------------------------------------------------------
+
+// The names in the plug-in's program lists. JUCE's VST3 hosting lists no programs for a plug-in with just one, so
+// the VST3 plug-in's own unit info is asked; JUCE's LV2 hosting lists the bundle's presets.
+juce::StringArray programNames(juce::AudioPluginInstance& plugin, bool isVst3)
+{
+    juce::StringArray names;
+    if (! isVst3)
+    {
+        for (int i = 0; i < plugin.getNumPrograms(); ++i)
+            names.add(plugin.getProgramName(i));
+        return names;
+    }
+
+    struct Visitor : juce::ExtensionsVisitor
+    {
+        void visitVST3Client(const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } visitor;
+    plugin.getExtensions(visitor);
+    if (visitor.component == nullptr)
+        return names;
+    Steinberg::Vst::IUnitInfo* units = nullptr;
+    if (visitor.component->queryInterface(Steinberg::Vst::IUnitInfo::iid, (void**) &units) != Steinberg::kResultOk ||
+        units == nullptr)
+        return names;
+    for (Steinberg::int32 list = 0; list < units->getProgramListCount(); ++list)
+    {
+        Steinberg::Vst::ProgramListInfo info {};
+        if (units->getProgramListInfo(list, info) != Steinberg::kResultOk)
+            continue;
+        for (Steinberg::int32 k = 0; k < info.programCount; ++k)
+        {
+            Steinberg::Vst::String128 name {};
+            if (units->getProgramName(info.id, k, name) == Steinberg::kResultOk)
+                names.add(juce::String(
+                    juce::CharPointer_UTF16(reinterpret_cast<const juce::CharPointer_UTF16::CharType*>(name))));
+        }
+    }
+    units->release();
+    return names;
+}
+
+TEST_P(HostingTest, TheOneProgramIsNamedInit)
+{
+    auto plugin = create();
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_EQ(programNames(*plugin, isVst3), juce::StringArray("INIT"));
+}
 
 // ---- Songs saved before -------------------------------------------------------------------------
 
