@@ -493,6 +493,55 @@ INSTANTIATE_TEST_SUITE_P(Formats, HostedControllerTest,
                          [](const auto& info)
                          { return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name; });
 
+// The pedal, mapped and unmapped controllers and notes on two channels: both formats play them alike, to the bit.
+// JUCE's VST3 hosting hands a mapped controller to the plug-in at the start of its block, so the controllers here
+// come at block starts and the notes elsewhere.
+TEST(HostedFormatsTest, ControllersPlayTheSameOverVst3AndLv2)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const auto cc = [](int channel, int controller, int value)
+    { return juce::MidiMessage::controllerEvent(channel, controller, value); };
+    const std::vector<TimedMessage> song = {
+        { 2, 100, juce::MidiMessage::noteOn(1, 69, (juce::uint8) 100) },
+        { 3, 300, juce::MidiMessage::noteOn(2, 76, (juce::uint8) 90) },
+        { 4, 0, cc(1, 64, 127) },
+        { 6, 0, cc(1, 7, 100) },
+        { 8, 0, cc(3, 91, 20) },
+        { 10, 200, juce::MidiMessage::noteOff(1, 69) },
+        { 11, 50, juce::MidiMessage::noteOff(2, 76) },
+        { 12, 0, cc(16, 80, 90) },
+        { 14, 0, cc(1, 1, 64) },
+        { 16, 0, cc(2, 75, 127) },
+        { 30, 0, cc(1, 64, 0) },
+    };
+    auto render = [&](Hosted h, const std::vector<TimedMessage>& events)
+    {
+        juce::String error;
+        auto plugin = h.format->createInstanceFromDescription(h.description, 48000.0, blockSize, error);
+        EXPECT_NE(plugin, nullptr) << error;
+        if (plugin == nullptr)
+            return StereoRender {};
+        prepare(*plugin);
+        auto out = renderBlocks(*plugin, events, 60);
+        plugin->releaseResources();
+        return out;
+    };
+    const auto vst3 = render(findVst3(), song);
+    const auto lv2 = render(findLv2(), song);
+    ASSERT_EQ(vst3.left.size(), (std::size_t) 60 * blockSize);
+    ASSERT_EQ(lv2.left.size(), vst3.left.size());
+    EXPECT_TRUE(vst3.left == lv2.left);
+    EXPECT_TRUE(vst3.right == lv2.right);
+
+    // and the controllers made a difference to the sound.
+    std::vector<TimedMessage> notesOnly;
+    for (const auto& e : song)
+        if (! e.message.isController())
+            notesOnly.push_back(e);
+    const auto plain = render(findVst3(), notesOnly);
+    EXPECT_GT(levelDb(vst3, 20, 30), levelDb(plain, 20, 30) + 20.0); // the pedal holds the notes
+}
+
 // ---- Programs -----------------------------------------------------------------------------------
 
 // The names in the plug-in's program lists. JUCE's VST3 hosting lists no programs for a plug-in with just one, so
