@@ -403,11 +403,11 @@ TEST_P(HostingTest, SustainPedalHoldsAReleasedNoteUntilItIsLifted)
     ASSERT_EQ(keyUp.left.size(), withPedal.left.size());
     EXPECT_TRUE(vamel::testing::allFinite(withPedal.left) && vamel::testing::allFinite(withPedal.right));
 
-    const double heldWhilePedalled = levelDb(keyHeld, 20, 58);
-    EXPECT_GT(heldWhilePedalled, -40.0); // the note sounds
+    const double keyHeldLevel = levelDb(keyHeld, 20, 58);
+    EXPECT_GT(keyHeldLevel, -40.0); // the note sounds
     // Without the pedal the key's release ends the note; under it the note goes on as if the key were held.
-    EXPECT_LT(levelDb(keyUp, 20, 58), heldWhilePedalled - 20.0);
-    EXPECT_NEAR(levelDb(withPedal, 20, 58), heldWhilePedalled, 3.0);
+    EXPECT_LT(levelDb(keyUp, 20, 58), keyHeldLevel - 20.0);
+    EXPECT_NEAR(levelDb(withPedal, 20, 58), keyHeldLevel, 3.0);
     EXPECT_NEAR(levelDb(withPedal, 50, 58), levelDb(keyHeld, 50, 58), 3.0);
     // Lifting the pedal releases it like the key.
     EXPECT_LT(levelDb(withPedal, 80, 120), levelDb(keyHeld, 80, 120) - 20.0);
