@@ -3,6 +3,8 @@
 #include <jack/jack.h>
 #include <jack/midiport.h>
 
+#include <ctime>
+
 #include <dlfcn.h>
 
 namespace vamel
@@ -64,11 +66,13 @@ JackMidiInput::JackMidiInput(juce::MidiMessageCollector& destination)
     : juce::Thread("JACK MIDI input"),
       collector(destination)
 {
+    ::sem_init(&ready, 0, 0);
 }
 
 JackMidiInput::~JackMidiInput()
 {
     close();
+    ::sem_destroy(&ready);
 }
 
 bool JackMidiInput::open(const juce::String& clientName)
@@ -115,6 +119,8 @@ void JackMidiInput::close()
         client = nullptr;
         port = nullptr;
     }
+    signalThreadShouldExit();
+    ::sem_post(&ready);
     stopThread(1000);
 }
 
@@ -129,7 +135,8 @@ void JackMidiInput::shutdownCallback(void* self)
     static_cast<JackMidiInput*>(self)->serverGone = true;
 }
 
-// JACK's process thread: no allocation, no lock. Each message keeps its place in the cycle as a time.
+// JACK's process thread: no allocation, no lock (sem_post does not block). Each message keeps its place in the
+// cycle as a time.
 void JackMidiInput::process(std::uint32_t frames)
 {
     void* buffer = jack->portGetBuffer(static_cast<jack_port_t*>(port), frames);
@@ -151,6 +158,7 @@ void JackMidiInput::process(std::uint32_t frames)
         m.size = (std::uint8_t) event.size;
         for (std::size_t b = 0; b < event.size; ++b)
             m.bytes[b] = event.buffer[b];
+        ::sem_post(&ready);
     }
 }
 
@@ -158,6 +166,17 @@ void JackMidiInput::run()
 {
     while (! threadShouldExit() && ! serverGone)
     {
+        // A limit on each wait, so that a server that went away is noticed.
+        timespec until {};
+        ::clock_gettime(CLOCK_REALTIME, &until);
+        until.tv_nsec += 100 * 1000 * 1000;
+        if (until.tv_nsec >= 1000 * 1000 * 1000)
+        {
+            until.tv_sec += 1;
+            until.tv_nsec -= 1000 * 1000 * 1000;
+        }
+        ::sem_timedwait(&ready, &until);
+
         while (fifo.getNumReady() > 0)
         {
             const auto scope = fifo.read(1);
@@ -165,7 +184,6 @@ void JackMidiInput::run()
             auto message = juce::MidiMessage(m.bytes, (int) m.size, m.time);
             collector.addMessageToQueue(message);
         }
-        wait(1);
     }
 }
 } // namespace vamel

@@ -7,13 +7,16 @@
 #include <cstdint>
 #include <memory>
 
+#include <semaphore.h>
+
 namespace vamel
 {
 // The Standalone's MIDI input from JACK, which JUCE's JACK audio device does not offer: a JACK client of its own
 // with one MIDI input port, whose messages go to a collector (the Standalone player's). libjack is loaded at run
 // time as JUCE loads it; without it, or without a running server, the input stays closed.
 //
-// JACK's process thread only copies the messages into a lock-free queue; a thread of this class hands them on.
+// JACK's process thread only copies the messages into a lock-free queue and posts a semaphore; a thread of this
+// class hands them on.
 class JackMidiInput : private juce::Thread
 {
 public:
@@ -45,6 +48,7 @@ private:
     void* port = nullptr;
     double sampleRate = 48000.0;
     std::atomic<bool> serverGone { false };
+    sem_t ready; // posted by JACK's process thread for each message queued
 
     static constexpr int queueSize = 1024;
     juce::AbstractFifo fifo { queueSize };
