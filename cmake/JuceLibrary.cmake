@@ -29,6 +29,9 @@ function(vamel_juce_library name)
       JUCE_REPORT_APP_USAGE=0
       JUCE_MODAL_LOOPS_PERMITTED=1
       JUCE_SILENCE_XCODE_15_LINKER_WARNING=1
+      # JACK next to ALSA; JUCE loads libjack when it looks for devices, so nothing links it.
+      JUCE_JACK=1
+      JUCE_JACK_CLIENT_NAME="Vamel"
       ${ARG_DEFINITIONS}
     INTERFACE
       $<TARGET_PROPERTY:${name},COMPILE_DEFINITIONS>)

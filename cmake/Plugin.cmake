@@ -21,6 +21,18 @@ target_link_libraries(Vamel PRIVATE vamel_plugin_entry)
 target_compile_definitions(Vamel PUBLIC
   JucePlugin_LV2URI="urn:rudmarsen:vamel"
   JUCE_VST3_CAN_REPLACE_VST2=0
-  # Hosts see the nine parameters, not two thousand controller stand-ins.
-  JUCE_VST3_EMULATE_MIDI_CC_WITH_PARAMETERS=0)
+  # VST3 carries no controller events: the edit controller maps every controller on every channel to a
+  # non-automatable stand-in parameter, which the wrapper turns back into MIDI for processBlock.
+  JUCE_VST3_EMULATE_MIDI_CC_WITH_PARAMETERS=1)
 target_link_libraries(Vamel PRIVATE vamel_processor)
+
+# The Standalone: JUCE's window and player, and a JACK MIDI input (libjack is looked up at run time).
+if(TARGET Vamel_Standalone)
+  set(vamel_standalone_sources ${PROJECT_SOURCE_DIR}/standalone/StandaloneApp.cpp
+                               ${PROJECT_SOURCE_DIR}/standalone/JackMidiInput.cpp)
+  target_sources(Vamel_Standalone PRIVATE ${vamel_standalone_sources})
+  set_source_files_properties(${vamel_standalone_sources} PROPERTIES
+    COMPILE_OPTIONS "-Wall;-Wextra;$<$<BOOL:${VAMEL_WERROR}>:-Werror>")
+  target_compile_definitions(Vamel_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
+  target_link_libraries(Vamel_Standalone PRIVATE ${CMAKE_DL_LIBS})
+endif()

@@ -59,7 +59,7 @@ VamelAudioProcessor::VamelAudioProcessor() : presetExtension("vamelpreset"), app
     }
     reservedWordA = 0;
     reservedWordB = 0;
-    presetStore->selectByName("Factory Presets", "INIT");
+    presetStore->selectByName("Factory Presets", initPresetName);
 }
 
 VamelAudioProcessor::~VamelAudioProcessor()

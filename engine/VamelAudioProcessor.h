@@ -25,6 +25,8 @@ public:
     using juce::AudioProcessor::processBlock;
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
     juce::AudioProcessorEditor* createEditor() override;
+    // The one program is named after the preset a new instance starts with.
+    const juce::String getProgramName(int) override { return initPresetName; }
 
     const juce::String& getPresetFileExtension() const override { return presetExtension; }
     const juce::String& getApplicationGroupId() const override { return appGroupId; }
@@ -36,6 +38,8 @@ public:
 
     // Enters (true) or leaves (false) the callback lock of the processor given as userData.
     static void lockCallback(bool enter, void* userData);
+
+    static constexpr const char* initPresetName = "INIT";
 
     RhodesChannel& getChannel() noexcept { return *channel; }
     const std::vector<juce::AudioParameterFloat*>& getParameterList() const noexcept { return parameterList; }

@@ -62,6 +62,26 @@ TEST(VamelAudioProcessorTest, DescribesItselfAsAStereoSynthWithNineParameters)
     }
 }
 
+TEST(VamelAudioProcessorTest, HasOneProgramNamedInitWhateverPresetIsLoaded)
+{
+    ProcessorFixture f(48000.0, 256, true);
+    auto& p = *f.processor;
+    ASSERT_EQ(p.getNumPrograms(), 1);
+    EXPECT_EQ(p.getCurrentProgram(), 0);
+    EXPECT_EQ(p.getProgramName(0), "INIT");
+
+    // Another preset, choosing the program and renaming it change neither the name nor the parameters.
+    ASSERT_TRUE(p.presetStore->selectByName("Ambient", "Night Drift"));
+    f.parameter(mainVolume).setValue(0.25f);
+    p.setCurrentProgram(0);
+    p.changeProgramName(0, "Other");
+    EXPECT_EQ(p.getNumPrograms(), 1);
+    EXPECT_EQ(p.getCurrentProgram(), 0);
+    EXPECT_EQ(p.getProgramName(0), "INIT");
+    EXPECT_EQ(p.presetStore->getCurrent().displayName, "Night Drift");
+    EXPECT_EQ(f.parameter(mainVolume).getValue(), 0.25f);
+}
+
 // The processor's legacy size reaches its preset store: of the headerless user presets, the store
 // lists only the one of exactly that size and hands it out whole. The framework base keeps the
 // large size of a product that does not choose one.

@@ -1,0 +1,189 @@
+#include "standalone/JackMidiInput.h"
+
+#include <jack/jack.h>
+#include <jack/midiport.h>
+
+#include <ctime>
+
+#include <dlfcn.h>
+
+namespace vamel
+{
+// The libjack functions the input uses, looked up in the library that JUCE's JACK device loads.
+struct JackMidiInput::Library
+{
+    void* handle = nullptr;
+    decltype(&::jack_client_open) clientOpen = nullptr;
+    decltype(&::jack_client_close) clientClose = nullptr;
+    decltype(&::jack_port_register) portRegister = nullptr;
+    decltype(&::jack_port_get_buffer) portGetBuffer = nullptr;
+    decltype(&::jack_set_process_callback) setProcessCallback = nullptr;
+    decltype(&::jack_on_shutdown) onShutdown = nullptr;
+    decltype(&::jack_activate) activate = nullptr;
+    decltype(&::jack_get_sample_rate) getSampleRate = nullptr;
+    decltype(&::jack_midi_get_event_count) midiGetEventCount = nullptr;
+    decltype(&::jack_midi_event_get) midiEventGet = nullptr;
+
+    Library()
+    {
+        handle = ::dlopen("libjack.so.0", RTLD_LAZY);
+        if (handle == nullptr)
+            handle = ::dlopen("libjack.so", RTLD_LAZY);
+        if (handle == nullptr)
+            return;
+        find(clientOpen, "jack_client_open");
+        find(clientClose, "jack_client_close");
+        find(portRegister, "jack_port_register");
+        find(portGetBuffer, "jack_port_get_buffer");
+        find(setProcessCallback, "jack_set_process_callback");
+        find(onShutdown, "jack_on_shutdown");
+        find(activate, "jack_activate");
+        find(getSampleRate, "jack_get_sample_rate");
+        find(midiGetEventCount, "jack_midi_get_event_count");
+        find(midiEventGet, "jack_midi_event_get");
+    }
+
+    ~Library()
+    {
+        if (handle != nullptr)
+            ::dlclose(handle);
+    }
+
+    bool complete() const
+    {
+        return clientOpen && clientClose && portRegister && portGetBuffer && setProcessCallback && onShutdown &&
+               activate && getSampleRate && midiGetEventCount && midiEventGet;
+    }
+
+    template <typename Function>
+    void find(Function& function, const char* name)
+    {
+        function = reinterpret_cast<Function>(::dlsym(handle, name));
+    }
+};
+
+JackMidiInput::JackMidiInput(juce::MidiMessageCollector& destination)
+    : juce::Thread("JACK MIDI input"),
+      collector(destination)
+{
+    ::sem_init(&ready, 0, 0);
+}
+
+JackMidiInput::~JackMidiInput()
+{
+    close();
+    ::sem_destroy(&ready);
+}
+
+bool JackMidiInput::open(const juce::String& clientName)
+{
+    close();
+    if (jack == nullptr)
+        jack = std::make_unique<Library>();
+    if (! jack->complete())
+        return false;
+
+    jack_status_t status {};
+    auto* c = jack->clientOpen(clientName.toRawUTF8(), JackNoStartServer, &status);
+    if (c == nullptr)
+        return false;
+    auto* p = jack->portRegister(c, "midi_in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput | JackPortIsTerminal, 0);
+    if (p == nullptr)
+    {
+        jack->clientClose(c);
+        return false;
+    }
+
+    client = c;
+    port = p;
+    sampleRate = (double) jack->getSampleRate(c);
+    serverGone = false;
+    fifo.reset();
+    jack->setProcessCallback(c, &JackMidiInput::processCallback, this);
+    jack->onShutdown(c, &JackMidiInput::shutdownCallback, this);
+    startThread();
+    if (jack->activate(c) != 0)
+    {
+        close();
+        return false;
+    }
+    return true;
+}
+
+void JackMidiInput::close()
+{
+    if (client != nullptr)
+    {
+        // After a server's shutdown the client is only freed; closing it also deactivates it.
+        jack->clientClose(static_cast<jack_client_t*>(client));
+        client = nullptr;
+        port = nullptr;
+    }
+    signalThreadShouldExit();
+    ::sem_post(&ready);
+    stopThread(1000);
+}
+
+int JackMidiInput::processCallback(std::uint32_t frames, void* self)
+{
+    static_cast<JackMidiInput*>(self)->process(frames);
+    return 0;
+}
+
+void JackMidiInput::shutdownCallback(void* self)
+{
+    static_cast<JackMidiInput*>(self)->serverGone = true;
+}
+
+// JACK's process thread: no allocation, no lock (sem_post does not block). Each message keeps its place in the
+// cycle as a time.
+void JackMidiInput::process(std::uint32_t frames)
+{
+    void* buffer = jack->portGetBuffer(static_cast<jack_port_t*>(port), frames);
+    if (buffer == nullptr)
+        return;
+    const double cycleStart = juce::Time::getMillisecondCounterHiRes() * 0.001;
+    const std::uint32_t count = jack->midiGetEventCount(buffer);
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        jack_midi_event_t event;
+        if (jack->midiEventGet(&event, buffer, i) != 0 || event.size == 0 || event.size > 3 ||
+            (event.buffer[0] & 0x80) == 0 || event.buffer[0] >= 0xF0)
+            continue; // only channel messages; system messages are not played
+        const auto scope = fifo.write(1);
+        if (scope.blockSize1 + scope.blockSize2 == 0)
+            return; // a full queue drops what does not fit
+        Message& m = queue[(std::size_t)(scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)];
+        m.time = cycleStart + (double) event.time / sampleRate;
+        m.size = (std::uint8_t) event.size;
+        for (std::size_t b = 0; b < event.size; ++b)
+            m.bytes[b] = event.buffer[b];
+        ::sem_post(&ready);
+    }
+}
+
+void JackMidiInput::run()
+{
+    while (! threadShouldExit() && ! serverGone)
+    {
+        // A limit on each wait, so that a server that went away is noticed.
+        timespec until {};
+        ::clock_gettime(CLOCK_REALTIME, &until);
+        until.tv_nsec += 100 * 1000 * 1000;
+        if (until.tv_nsec >= 1000 * 1000 * 1000)
+        {
+            until.tv_sec += 1;
+            until.tv_nsec -= 1000 * 1000 * 1000;
+        }
+        ::sem_timedwait(&ready, &until);
+
+        while (fifo.getNumReady() > 0)
+        {
+            const auto scope = fifo.read(1);
+            const Message& m = queue[(std::size_t)(scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)];
+            auto message = juce::MidiMessage(m.bytes, (int) m.size, m.time);
+            collector.addMessageToQueue(message);
+        }
+    }
+}
+} // namespace vamel
