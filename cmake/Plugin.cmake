@@ -28,8 +28,8 @@ target_link_libraries(Vamel PRIVATE vamel_processor)
 
 # The Standalone: JUCE's window and player, and a JACK MIDI input (libjack is looked up at run time).
 if(TARGET Vamel_Standalone)
-  set(vamel_standalone_sources ${PROJECT_SOURCE_DIR}/standalone/StandaloneApp.cpp
-                               ${PROJECT_SOURCE_DIR}/standalone/JackMidiInput.cpp)
+  set(vamel_standalone_sources ${PROJECT_SOURCE_DIR}/platform/StandaloneApp.cpp
+                               ${PROJECT_SOURCE_DIR}/platform/JackMidiInput.cpp)
   target_sources(Vamel_Standalone PRIVATE ${vamel_standalone_sources})
   set_source_files_properties(${vamel_standalone_sources} PROPERTIES
     COMPILE_OPTIONS "-Wall;-Wextra;$<$<BOOL:${VAMEL_WERROR}>:-Werror>")

@@ -1,4 +1,4 @@
-#include "standalone/JackMidiInput.h"
+#include "platform/JackMidiInput.h"
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
