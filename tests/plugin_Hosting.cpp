@@ -23,10 +23,6 @@
 
 namespace
 {
-// Headless: with no DISPLAY JUCE opens ":0", which may be another test's Xvfb, and a display that goes away while
-// the message loop runs ends the test process. No server listens on this one.
-[[maybe_unused]] const bool headless = [] { return ::setenv("DISPLAY", ":65000", 1) == 0; }();
-
 const char* const parameterNames[] = { "Main Volume",    "Wobble Speed", "Wobble Amplitude", "Wobble L/R Phase Offset",
                                        "Sustain Length", "Air",          "Drive Low",        "Drive Mid",
                                        "Drive High" };
