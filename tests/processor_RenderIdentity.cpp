@@ -1,0 +1,174 @@
+// Every benchmark scene renders the very same samples, bit for bit, as the frame-by-frame code
+// the engine started from: each scene's output is hashed and held to the hash of that render.
+
+#include "bench/Scenes.h"
+#include "support/ProcessorFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace vamel
+{
+namespace
+{
+// FNV-1a over the bit patterns of the samples, left then right of each block.
+class SampleHash
+{
+public:
+    void add(const float* samples, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            std::uint32_t bits;
+            std::memcpy(&bits, &samples[i], sizeof bits);
+            for (int b = 0; b < 4; ++b)
+            {
+                value ^= (bits >> (8 * b)) & 0xFFu;
+                value *= 0x100000001B3ull;
+            }
+        }
+    }
+
+    std::uint64_t get() const noexcept { return value; }
+
+private:
+    std::uint64_t value = 0xCBF29CE484222325ull;
+};
+
+struct Rendered
+{
+    std::uint64_t hash = 0;
+    double rms = 0.0;
+};
+
+Rendered renderScene(const bench::Scene& scene, const bench::RenderConfig& config)
+{
+    testing::ProcessorFixture fixture(config.sampleRate, config.blockSize);
+    bench::SceneBlocks blocks(scene, config);
+    juce::AudioBuffer<float> buffer(2, config.blockSize);
+    SampleHash hash;
+    double sumSquares = 0.0;
+    for (int b = 0; b < blocks.getNumBlocks(); ++b)
+    {
+        buffer.clear();
+        bench::renderBlock(*fixture.processor, buffer, blocks.getMidi(b));
+        for (int c = 0; c < 2; ++c)
+        {
+            hash.add(buffer.getReadPointer(c), config.blockSize);
+            for (int i = 0; i < config.blockSize; ++i)
+                sumSquares += (double) buffer.getSample(c, i) * buffer.getSample(c, i);
+        }
+    }
+    return { hash.get(), std::sqrt(sumSquares / (2.0 * blocks.getNumSamples())) };
+}
+
+// The hashes of the frame-by-frame render, one per scene at each rate and block size.
+struct Golden
+{
+    const char* scene;
+    const char* config;
+    std::uint64_t hash;
+};
+
+// clang-format off
+const Golden goldens[] = {
+    { "Silence", "44100Hz_Block32", 0xDBA0373D69BFB4D9ull },
+    { "Silence", "44100Hz_Block512", 0x1015AE72DD88D1CDull },
+    { "Silence", "48000Hz_Block32", 0xFBF86244CEB274B1ull },
+    { "Silence", "48000Hz_Block512", 0x989A48C1F6CB861Dull },
+    { "Silence", "96000Hz_Block512", 0x3F4013ADB5B97929ull },
+    { "Voice1", "44100Hz_Block32", 0xCD3DE3D489DE5A1Cull },
+    { "Voice1", "44100Hz_Block512", 0x981F00164688EE01ull },
+    { "Voice1", "48000Hz_Block32", 0xAC65EFF8DEC06B6Eull },
+    { "Voice1", "48000Hz_Block512", 0x403C5F0E53A77988ull },
+    { "Voice1", "96000Hz_Block512", 0x64B6A524CAB714B3ull },
+    { "Voices8", "44100Hz_Block32", 0xDFBDF5D25355CECAull },
+    { "Voices8", "44100Hz_Block512", 0xF3322D28ABE3C76Full },
+    { "Voices8", "48000Hz_Block32", 0xAB93ED7B6F01D66Cull },
+    { "Voices8", "48000Hz_Block512", 0x1EE77D3CCD8EC807ull },
+    { "Voices8", "96000Hz_Block512", 0xE2865BA47F033BF5ull },
+    { "HeldVoices32", "44100Hz_Block32", 0x05A078EA73797504ull },
+    { "HeldVoices32", "44100Hz_Block512", 0xF66EED7B7E2281C5ull },
+    { "HeldVoices32", "48000Hz_Block32", 0x62B0E2ED10D54E9Eull },
+    { "HeldVoices32", "48000Hz_Block512", 0x4744C47840FF15DFull },
+    { "HeldVoices32", "96000Hz_Block512", 0xB1770D894A78DC8Full },
+    { "PedalledVoices32Stealing", "44100Hz_Block32", 0x842A6CE3B36DB988ull },
+    { "PedalledVoices32Stealing", "44100Hz_Block512", 0x87EF612E4456FC73ull },
+    { "PedalledVoices32Stealing", "48000Hz_Block32", 0x1684F8F97C63D384ull },
+    { "PedalledVoices32Stealing", "48000Hz_Block512", 0x7A03227F2AA0F4C2ull },
+    { "PedalledVoices32Stealing", "96000Hz_Block512", 0x06005C89F7349269ull },
+    { "Voices8ControllerMoves", "44100Hz_Block32", 0x2CFCBA4831A327ECull },
+    { "Voices8ControllerMoves", "44100Hz_Block512", 0x97B6B34B13CED4EFull },
+    { "Voices8ControllerMoves", "48000Hz_Block32", 0xD1F7B129863E2DD0ull },
+    { "Voices8ControllerMoves", "48000Hz_Block512", 0x9AA39DD116319ED6ull },
+    { "Voices8ControllerMoves", "96000Hz_Block512", 0xBA576B47E92A1857ull },
+    { "HeldVoices32WobbleMoves", "44100Hz_Block32", 0xFA4F88AFD1CCCA40ull },
+    { "HeldVoices32WobbleMoves", "44100Hz_Block512", 0xA083FD9C767283A9ull },
+    { "HeldVoices32WobbleMoves", "48000Hz_Block32", 0xDEBC8840C267D862ull },
+    { "HeldVoices32WobbleMoves", "48000Hz_Block512", 0x8D9CFC90155D76B4ull },
+    { "HeldVoices32WobbleMoves", "96000Hz_Block512", 0xE5C94AF462C13F31ull },
+};
+// clang-format on
+
+std::uint64_t goldenFor(const std::string& scene, const std::string& config)
+{
+    for (const Golden& g : goldens)
+        if (scene == g.scene && config == g.config)
+            return g.hash;
+    return 0;
+}
+
+struct Case
+{
+    const bench::Scene* scene;
+    bench::RenderConfig config;
+};
+
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.scene->name << " at " << c.config.id();
+}
+
+std::vector<Case> allCases()
+{
+    std::vector<Case> cases;
+    for (const bench::Scene& scene : bench::getScenes())
+        for (const bench::RenderConfig& config : bench::getRenderConfigs())
+            cases.push_back({ &scene, config });
+    return cases;
+}
+
+class RenderIdentityTest : public ::testing::TestWithParam<Case>
+{
+};
+
+TEST_P(RenderIdentityTest, RendersTheFrameByFrameSamples)
+{
+    const bench::Scene& scene = *GetParam().scene;
+    const bench::RenderConfig& config = GetParam().config;
+    const std::uint64_t expected = goldenFor(scene.id, config.id());
+    ASSERT_NE(expected, 0u) << "no reference hash for " << scene.id << " at " << config.id();
+
+    const Rendered r = renderScene(scene, config);
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%016llX", (unsigned long long) r.hash);
+    EXPECT_EQ(r.hash, expected) << "{ \"" << scene.id << "\", \"" << config.id() << "\", " << text << "ull },";
+    // The scene is not silence where it should sound.
+    if (scene.sounding > 0)
+    {
+        EXPECT_GT(r.rms, 1e-3);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, RenderIdentityTest, ::testing::ValuesIn(allCases()),
+                         [](const ::testing::TestParamInfo<Case>& info)
+                         { return info.param.scene->id + "_" + info.param.config.id(); });
+} // namespace
+} // namespace vamel
