@@ -1,7 +1,10 @@
 #include "engine/RhodesChannel.h"
 
+#include "engine/RhodeyLaneIo.h"
 #include "engine/RhodesVoice.h"
+#include "engine/SimdPath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -168,6 +171,184 @@ void RhodesChannel::renderVoices(float* frame)
                                        getParameterCurrentValue(wobblePhaseOffset).f };
     renderActiveVoices<RhodesVoice>(frame,
                                     [&wobble](RhodesVoice& v, float* out) { return v.renderStereo(wobble, out); });
+}
+
+void RhodesChannel::renderBlock(int numSamples, float* left, float* right)
+{
+    // The lanes share one tremolo step per frame: all voices must work at one rate.
+    double rate = 0.0;
+    bool sideBySide = numOutputChannels == 2;
+    for (SynthBase::Voice* voice : voicePool.voices)
+    {
+        const double r = RhodeyLaneIo::getTremoloSampleRate(static_cast<RhodesVoice*>(voice)->getRhodey());
+        if (rate == 0.0)
+            rate = r;
+        sideBySide = sideBySide && r > 0.0 && r == rate;
+    }
+    if (! sideBySide)
+    {
+        Channel::renderBlock(numSamples, left, right);
+        return;
+    }
+    tremoloSampleRate = rate;
+
+    int i = 0;
+    while (i < numSamples)
+    {
+        // The span's first frame: its ramp step, then its events, as renderFrame.
+        SmoothedParameterSet::advanceRamps(parameters);
+        const int r = blockStart + i;
+        while (playIndex < playCount && playEvents[playIndex].sampleOffset == r)
+            handleEvent(playEvents[playIndex++]);
+        recordParameters(0);
+
+        // The span ends at the next event.
+        int end = std::min(numSamples, i + maxSpan);
+        if (playIndex < playCount)
+            end = std::clamp(playEvents[playIndex].sampleOffset - blockStart, i + 1, end);
+        const int length = end - i;
+
+        if (SmoothedParameterSet::hasMovingRamps(parameters))
+            for (int j = 1; j < length; ++j)
+            {
+                SmoothedParameterSet::advanceRamps(parameters);
+                recordParameters(j);
+            }
+        else
+            for (int j = 1; j < length; ++j)
+                recordParameters(j);
+
+        renderVoiceSpan(length);
+        renderEffectSpan(length, left != nullptr ? left + i : nullptr, right != nullptr ? right + i : nullptr);
+        SmoothedParameterSet::clearChanged(parameters);
+        i = end;
+    }
+}
+
+void RhodesChannel::recordParameters(int j) noexcept
+{
+    const float amplitude = getParameterCurrentValue(wobbleAmplitude).f;
+    const float speed = getParameterCurrentValue(wobbleSpeed).f;
+    const float phaseOffset = getParameterCurrentValue(wobblePhaseOffset).f;
+    span.wobbleAmplitude[j] = amplitude;
+    span.wobbleSpeed[j] = speed;
+    span.wobblePhaseOffset[j] = phaseOffset;
+    // The values the voice's setters give its Rhodey: depth, step (as SineOscillator::setFrequency)
+    // and the right tremolo's lead (as Rhodey::tickRightLfo).
+    span.depth[j] = static_cast<double>(amplitude);
+    span.tremoloRate[j] = SineOscillator::tableSize * static_cast<double>(speed) / tremoloSampleRate;
+    span.rightOffsetSteps[j] = static_cast<double>(phaseOffset) * SineOscillator::tableSize;
+
+    span.driveLow[j] = (double) getParameterCurrentValue(driveLow).f;
+    span.driveMid[j] = (double) getParameterCurrentValue(driveMid).f;
+    span.driveHigh[j] = (double) getParameterCurrentValue(driveHigh).f;
+    span.volume[j] = getParameterCurrentValue(mainVolume).f;
+}
+
+void RhodesChannel::renderVoiceSpan(int length) noexcept
+{
+    int count = 0;
+    for (SynthBase::Voice* v = voicePool.activeHead; v != nullptr && count < numVoices; v = v->next)
+        span.active[count++] = static_cast<RhodesVoice*>(v);
+
+    std::fill(span.voiceLeft, span.voiceLeft + length, 0.0f);
+    std::fill(span.voiceRight, span.voiceRight + length, 0.0f);
+
+    const SimdPath path = getSimdPath();
+    const RhodeyLanesKernel kernel = getSimdPathKernel(path);
+    const int width = getSimdPathLanes(path);
+    const RhodeyFrameInputs inputs { span.depth, span.rightOffsetSteps, span.tremoloRate,
+                                     RhodeyLaneIo::getSineTable() };
+    RhodeyLanes& lanes = span.lanes;
+    int numFinished = 0;
+
+    auto storeLane = [this, &lanes](int k, RhodesVoice* voice, int frame)
+    {
+        RhodeyLaneIo::store(lanes, k, voice->getRhodey(), span.wobbleAmplitude[frame], span.wobbleSpeed[frame],
+                            span.wobblePhaseOffset[frame]);
+    };
+
+    for (int first = 0; first < count; first += width)
+    {
+        const int used = std::min(width, count - first);
+        for (int k = 0; k < used; ++k)
+            RhodeyLaneIo::load(lanes, k, span.active[first + k]->getRhodey());
+        for (int k = used; k < width; ++k)
+            RhodeyLaneIo::clear(lanes, k);
+
+        for (int a = 0; a < length;)
+        {
+            a = kernel(lanes, inputs, a, length, span.laneLeft, span.laneRight);
+            // A voice ends at the frame its carrier falls idle: it is written back as it was then.
+            for (int k = 0; k < used; ++k)
+                if (lanes.live[k] != 0.0 && RhodeyLaneIo::getCarrierState(lanes, k) == ADSR::IDLE)
+                {
+                    storeLane(k, span.active[first + k], a - 1);
+                    lanes.live[k] = 0.0;
+                    span.finished[numFinished] = span.active[first + k];
+                    span.finishedFrame[numFinished++] = a - 1;
+                }
+        }
+        for (int k = 0; k < used; ++k)
+            if (lanes.live[k] != 0.0)
+                storeLane(k, span.active[first + k], length - 1);
+
+        // The voices summed in the active list's order, as frame by frame.
+        for (int j = 0; j < length; ++j)
+        {
+            float l = span.voiceLeft[j];
+            float r = span.voiceRight[j];
+            const float* laneL = span.laneLeft + j * RhodeyLanes::capacity;
+            const float* laneR = span.laneRight + j * RhodeyLanes::capacity;
+            for (int k = 0; k < used; ++k)
+            {
+                l += laneL[k];
+                r += laneR[k];
+            }
+            span.voiceLeft[j] = l;
+            span.voiceRight[j] = r;
+        }
+    }
+
+    // Finished voices go back to the free list in the order frame by frame would put them there:
+    // by frame, and within a frame in list order.
+    for (int n = 1; n < numFinished; ++n)
+        for (int m = n; m > 0 && span.finishedFrame[m - 1] > span.finishedFrame[m]; --m)
+        {
+            std::swap(span.finished[m - 1], span.finished[m]);
+            std::swap(span.finishedFrame[m - 1], span.finishedFrame[m]);
+        }
+    for (int n = 0; n < numFinished; ++n)
+        returnToFreeList(span.finished[n]);
+}
+
+void RhodesChannel::renderEffectSpan(int length, float* left, float* right) noexcept
+{
+    for (int j = 0; j < length; ++j)
+    {
+        reverb.tick((double) span.voiceLeft[j], (double) span.voiceRight[j]);
+        const stk::StkFrames& wet = reverb.lastFrame();
+
+        const auto bandsLeft = splitterLeft.process((double) (float) wet[0]);
+        const auto bandsRight = splitterRight.process((double) (float) wet[1]);
+
+        const double dLow = span.driveLow[j];
+        const double dMid = span.driveMid[j];
+        const double dHigh = span.driveHigh[j];
+
+        const auto l = (float) mixBands(applyDrive(bandsLeft.low, dLow), applyDrive(bandsLeft.mid, dMid),
+                                        applyDrive(bandsLeft.high, dHigh));
+        const auto r = (float) mixBands(applyDrive(bandsRight.low, dLow), applyDrive(bandsRight.mid, dMid),
+                                        applyDrive(bandsRight.high, dHigh));
+
+        const float volume = span.volume[j];
+        const float outLeft = (volume * l) * 1.7f;
+        const float outRight = (volume * r) * 1.7f;
+        if (left != nullptr)
+            left[j] = std::isfinite(outLeft) ? outLeft : 0.0f;
+        if (right != nullptr)
+            right[j] = std::isfinite(outRight) ? outRight : 0.0f;
+    }
 }
 
 void RhodesChannel::prepare(double newSampleRate)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/RhodeyLanes.h"
 #include "engine/StkSharedState.h"
 #include "engine/SynthChannel.h"
 #include "engine/ThreeBandSplitter.h"
@@ -8,6 +9,8 @@
 
 namespace vamel
 {
+class RhodesVoice;
+
 // The product's channel: 32 Rhodes voices, then reverb ("Air"), a three-band drive per
 // side and the output gain ("Main Volume" x 1.7).
 class RhodesChannel final : private StkConstructionLock, public SynthBase::Channel
@@ -31,6 +34,9 @@ public:
     void processFrame(float* frame) override;
     // The voices are all RhodesVoices: rendered without a virtual call each.
     void renderVoices(float* frame) override;
+    // Span by span between the block's events: the voices side by side over each span (through
+    // the SIMD path chosen), then the effects; the same samples as frame by frame.
+    void renderBlock(int numSamples, float* left, float* right) override;
     void prepare(double newSampleRate) override;
 
     // The reverb's effect mix as last set (STK keeps its own copy to itself).
@@ -45,10 +51,43 @@ private:
 
     static stk::FreeVerb makeReverb();
 
+    // The parameters' values at frame j of the span, after that frame's ramp step.
+    void recordParameters(int j) noexcept;
+    void renderVoiceSpan(int length) noexcept;
+    void renderEffectSpan(int length, float* left, float* right) noexcept;
+
+    static constexpr int maxSpan = 256;
+
+    // Per-frame values of one span, and the voices' sum over it.
+    struct SpanBuffers
+    {
+        RhodeyLanes lanes;
+        alignas(64) float laneLeft[maxSpan * RhodeyLanes::capacity];
+        alignas(64) float laneRight[maxSpan * RhodeyLanes::capacity];
+        alignas(64) double depth[maxSpan];
+        alignas(64) double rightOffsetSteps[maxSpan];
+        alignas(64) double tremoloRate[maxSpan];
+        alignas(64) double driveLow[maxSpan];
+        alignas(64) double driveMid[maxSpan];
+        alignas(64) double driveHigh[maxSpan];
+        alignas(64) float volume[maxSpan];
+        alignas(64) float wobbleAmplitude[maxSpan];
+        alignas(64) float wobbleSpeed[maxSpan];
+        alignas(64) float wobblePhaseOffset[maxSpan];
+        alignas(64) float voiceLeft[maxSpan];
+        alignas(64) float voiceRight[maxSpan];
+        RhodesVoice* active[numVoices];
+        RhodesVoice* finished[numVoices];
+        int finishedFrame[numVoices];
+    };
+
     EventHandler eventHandlers[3];
     stk::FreeVerb reverb;
     double reverbMix = 0.0;
     ThreeBandSplitter splitterLeft;
     ThreeBandSplitter splitterRight;
+    // The rate of the voices' tremolo oscillators, 0 while they disagree.
+    double tremoloSampleRate = 0.0;
+    SpanBuffers span;
 };
 } // namespace vamel

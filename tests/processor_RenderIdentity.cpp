@@ -1,7 +1,9 @@
-// Every benchmark scene renders the very same samples, bit for bit, as the frame-by-frame code
-// the engine started from: each scene's output is hashed and held to the hash of that render.
+// Every benchmark scene renders the very same samples, bit for bit, through every SIMD path
+// this CPU offers, as the frame-by-frame code the engine started from: each scene's output is
+// hashed and held to the hash of that code's render.
 
 #include "bench/Scenes.h"
+#include "engine/SimdPath.h"
 #include "support/ProcessorFixture.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +111,11 @@ const Golden goldens[] = {
     { "Voices8ControllerMoves", "48000Hz_Block32", 0xD1F7B129863E2DD0ull },
     { "Voices8ControllerMoves", "48000Hz_Block512", 0x9AA39DD116319ED6ull },
     { "Voices8ControllerMoves", "96000Hz_Block512", 0xBA576B47E92A1857ull },
+    { "StaccatoChords", "44100Hz_Block32", 0x001BFD49ADA1DB5Eull },
+    { "StaccatoChords", "44100Hz_Block512", 0xD1BABB2429A6DE03ull },
+    { "StaccatoChords", "48000Hz_Block32", 0xE09CF5A9DDE34036ull },
+    { "StaccatoChords", "48000Hz_Block512", 0xF86AD7140A7AB35Aull },
+    { "StaccatoChords", "96000Hz_Block512", 0x2ACE439A80DB66FDull },
     { "HeldVoices32WobbleMoves", "44100Hz_Block32", 0xFA4F88AFD1CCCA40ull },
     { "HeldVoices32WobbleMoves", "44100Hz_Block512", 0xA083FD9C767283A9ull },
     { "HeldVoices32WobbleMoves", "48000Hz_Block32", 0xDEBC8840C267D862ull },
@@ -125,6 +132,46 @@ std::uint64_t goldenFor(const std::string& scene, const std::string& config)
     return 0;
 }
 
+bench::SceneEvent midi(double seconds, int b0, int b1, int b2)
+{
+    bench::SceneEvent e;
+    e.seconds = seconds;
+    e.bytes[0] = (std::uint8_t) b0;
+    e.bytes[1] = (std::uint8_t) b1;
+    e.bytes[2] = (std::uint8_t) b2;
+    return e;
+}
+
+// Beyond the benchmark's scenes: short notes one after another and four-note chords struck and
+// let go together, so that voices end (some in the same frame) and come back from the free list.
+const bench::Scene& staccatoScene()
+{
+    static const bench::Scene scene = []
+    {
+        bench::Scene s;
+        s.name = "staccato + chords";
+        s.id = "StaccatoChords";
+        s.sounding = 8;
+        for (int i = 0; i < 150; ++i)
+        {
+            const double t = 0.001 + i * 0.011;
+            const int note = 36 + (i * 7) % 40;
+            s.events.push_back(midi(t, 0x90, note, 60 + (i * 13) % 60));
+            s.events.push_back(midi(t + 0.03, 0x80, note, 64));
+        }
+        for (int c = 0; c < 16; ++c)
+        {
+            const double t = 0.005 + c * 0.12;
+            for (int k = 0; k < 4; ++k)
+                s.events.push_back(midi(t, 0x90, 80 + k * 3, 100));
+            for (int k = 0; k < 4; ++k)
+                s.events.push_back(midi(t + 0.06, 0x80, 80 + k * 3, 64));
+        }
+        return s;
+    }();
+    return scene;
+}
+
 struct Case
 {
     const bench::Scene* scene;
@@ -139,9 +186,13 @@ void PrintTo(const Case& c, std::ostream* os)
 std::vector<Case> allCases()
 {
     std::vector<Case> cases;
+    std::vector<const bench::Scene*> scenes;
     for (const bench::Scene& scene : bench::getScenes())
+        scenes.push_back(&scene);
+    scenes.push_back(&staccatoScene());
+    for (const bench::Scene* scene : scenes)
         for (const bench::RenderConfig& config : bench::getRenderConfigs())
-            cases.push_back({ &scene, config });
+            cases.push_back({ scene, config });
     return cases;
 }
 
@@ -149,22 +200,39 @@ class RenderIdentityTest : public ::testing::TestWithParam<Case>
 {
 };
 
-TEST_P(RenderIdentityTest, RendersTheFrameByFrameSamples)
+// Every path this CPU offers, the plain scalar one first.
+TEST_P(RenderIdentityTest, EveryPathRendersTheFrameByFrameSamples)
 {
     const bench::Scene& scene = *GetParam().scene;
     const bench::RenderConfig& config = GetParam().config;
     const std::uint64_t expected = goldenFor(scene.id, config.id());
-    ASSERT_NE(expected, 0u) << "no reference hash for " << scene.id << " at " << config.id();
 
-    const Rendered r = renderScene(scene, config);
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%016llX", (unsigned long long) r.hash);
-    EXPECT_EQ(r.hash, expected) << "{ \"" << scene.id << "\", \"" << config.id() << "\", " << text << "ull },";
-    // The scene is not silence where it should sound.
-    if (scene.sounding > 0)
+    const SimdPath saved = getSimdPath();
+    int pathsRun = 0;
+    for (int p = 0; p < numSimdPaths; ++p)
     {
-        EXPECT_GT(r.rms, 1e-3);
+        const auto path = (SimdPath) p;
+        if (! isSimdPathAvailable(path))
+            continue;
+        setSimdPath(path);
+        ASSERT_EQ(getSimdPath(), path);
+        ++pathsRun;
+
+        const Rendered r = renderScene(scene, config);
+        char text[24];
+        std::snprintf(text, sizeof text, "0x%016llX", (unsigned long long) r.hash);
+        EXPECT_EQ(r.hash, expected) << getSimdPathName(path) << " path: { \"" << scene.id << "\", \"" << config.id()
+                                    << "\", " << text << "ull },";
+        // The scene is not silence where it should sound.
+        if (scene.sounding > 0)
+        {
+            EXPECT_GT(r.rms, 1e-3) << getSimdPathName(path) << " path";
+        }
     }
+    setSimdPath(saved);
+    // Scalar and SSE2 are on every x86-64 CPU.
+    EXPECT_GE(pathsRun, 2);
+    ASSERT_NE(expected, 0u) << "no reference hash for " << scene.id << " at " << config.id();
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, RenderIdentityTest, ::testing::ValuesIn(allCases()),
