@@ -254,9 +254,9 @@ void RhodesChannel::renderVoiceSpan(int length) noexcept
     std::fill(span.voiceLeft, span.voiceLeft + length, 0.0f);
     std::fill(span.voiceRight, span.voiceRight + length, 0.0f);
 
-    const SimdPath path = getSimdPath();
-    const RhodeyLanesKernel kernel = getSimdPathKernel(path);
-    const int width = getSimdPathLanes(path);
+    // The chosen path's width, and for the last voices the narrowest path at or below it that
+    // holds them all: one voice never pays for eight lanes.
+    const auto widest = (int) getSimdPath();
     const RhodeyFrameInputs inputs { span.depth, span.rightOffsetSteps, span.tremoloRate,
                                      RhodeyLaneIo::getSineTable() };
     RhodeyLanes& lanes = span.lanes;
@@ -268,8 +268,14 @@ void RhodesChannel::renderVoiceSpan(int length) noexcept
                             span.wobblePhaseOffset[frame]);
     };
 
-    for (int first = 0; first < count; first += width)
+    for (int first = 0, width = 0; first < count; first += width)
     {
+        int p = widest;
+        while (p > 0 && getSimdPathLanes((SimdPath) (p - 1)) >= count - first &&
+               isSimdPathAvailable((SimdPath) (p - 1)))
+            --p;
+        const RhodeyLanesKernel kernel = getSimdPathKernel((SimdPath) p);
+        width = getSimdPathLanes((SimdPath) p);
         const int used = std::min(width, count - first);
         for (int k = 0; k < used; ++k)
             RhodeyLaneIo::load(lanes, k, span.active[first + k]->getRhodey());

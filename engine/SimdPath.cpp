@@ -61,7 +61,9 @@ RhodeyLanesKernel getSimdPathKernel(SimdPath path) noexcept
     return &renderRhodeyLanesScalar;
 }
 
-bool isSimdPathAvailable(SimdPath path) noexcept
+namespace
+{
+bool cpuRuns(SimdPath path) noexcept
 {
     __builtin_cpu_init();
     switch (path)
@@ -73,9 +75,18 @@ bool isSimdPathAvailable(SimdPath path) noexcept
             // GCC's check covers the operating system's support of the registers too.
             return __builtin_cpu_supports("avx2");
         case SimdPath::Avx512:
-            return __builtin_cpu_supports("avx512f");
+            return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f");
     }
     return false;
+}
+} // namespace
+
+bool isSimdPathAvailable(SimdPath path) noexcept
+{
+    static const bool available[numSimdPaths] = { cpuRuns(SimdPath::Scalar), cpuRuns(SimdPath::Sse2),
+                                                  cpuRuns(SimdPath::Avx2), cpuRuns(SimdPath::Avx512) };
+    const auto p = (int) path;
+    return p >= 0 && p < numSimdPaths && available[p];
 }
 
 SimdPath getBestSimdPath() noexcept
