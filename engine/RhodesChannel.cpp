@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace vamel
@@ -26,6 +27,45 @@ bool isMidiNote(int note) noexcept
 {
     return note >= 0 && note <= 127;
 }
+
+bool allZero(const stk::StkFrames& frames) noexcept
+{
+    for (unsigned long i = 0; i < frames.size(); ++i)
+        if (frames[i] != 0.0)
+            return false;
+    return true;
+}
+
+// Reads the state of STK's filters, which they keep to themselves.
+struct FilterState : stk::Filter
+{
+    static bool isZero(const stk::Filter& filter) noexcept
+    {
+        return allZero(filter.*(&FilterState::inputs_)) && allZero(filter.*(&FilterState::outputs_));
+    }
+};
+
+struct FreeVerbState : stk::FreeVerb
+{
+    // Every delay line and low-pass of the reverb holds only zeros.
+    static bool isSilent(const stk::FreeVerb& reverb) noexcept
+    {
+        const auto& combL = reverb.*(&FreeVerbState::combDelayL_);
+        const auto& combR = reverb.*(&FreeVerbState::combDelayR_);
+        const auto& lowpassL = reverb.*(&FreeVerbState::combLPL_);
+        const auto& lowpassR = reverb.*(&FreeVerbState::combLPR_);
+        const auto& allPassL = reverb.*(&FreeVerbState::allPassDelayL_);
+        const auto& allPassR = reverb.*(&FreeVerbState::allPassDelayR_);
+        for (int i = 0; i < nCombs; ++i)
+            if (! FilterState::isZero(combL[i]) || ! FilterState::isZero(combR[i]) ||
+                ! FilterState::isZero(lowpassL[i]) || ! FilterState::isZero(lowpassR[i]))
+                return false;
+        for (int i = 0; i < nAllpasses; ++i)
+            if (! FilterState::isZero(allPassL[i]) || ! FilterState::isZero(allPassR[i]))
+                return false;
+        return true;
+    }
+};
 } // namespace
 
 // FreeVerb scales its static delay tables at every construction at a rate other than 44100,
@@ -215,11 +255,11 @@ void RhodesChannel::renderBlock(int numSamples, float* left, float* right)
                 recordParameters(j);
             }
         else
-            for (int j = 1; j < length; ++j)
-                recordParameters(j);
+            repeatParameters(length);
 
-        renderVoiceSpan(length);
-        renderEffectSpan(length, left != nullptr ? left + i : nullptr, right != nullptr ? right + i : nullptr);
+        const bool voicesSounded = renderVoiceSpan(length);
+        renderEffectSpan(length, voicesSounded, left != nullptr ? left + i : nullptr,
+                         right != nullptr ? right + i : nullptr);
         SmoothedParameterSet::clearChanged(parameters);
         i = end;
     }
@@ -245,7 +285,22 @@ void RhodesChannel::recordParameters(int j) noexcept
     span.volume[j] = getParameterCurrentValue(mainVolume).f;
 }
 
-void RhodesChannel::renderVoiceSpan(int length) noexcept
+void RhodesChannel::repeatParameters(int length) noexcept
+{
+    auto repeat = [length](auto* values) { std::fill(values + 1, values + length, values[0]); };
+    repeat(span.wobbleAmplitude);
+    repeat(span.wobbleSpeed);
+    repeat(span.wobblePhaseOffset);
+    repeat(span.depth);
+    repeat(span.tremoloRate);
+    repeat(span.rightOffsetSteps);
+    repeat(span.driveLow);
+    repeat(span.driveMid);
+    repeat(span.driveHigh);
+    repeat(span.volume);
+}
+
+bool RhodesChannel::renderVoiceSpan(int length) noexcept
 {
     int count = 0;
     for (SynthBase::Voice* v = voicePool.activeHead; v != nullptr && count < numVoices; v = v->next)
@@ -326,10 +381,25 @@ void RhodesChannel::renderVoiceSpan(int length) noexcept
         }
     for (int n = 0; n < numFinished; ++n)
         returnToFreeList(span.finished[n]);
+    return count > 0;
 }
 
-void RhodesChannel::renderEffectSpan(int length, float* left, float* right) noexcept
+void RhodesChannel::renderEffectSpan(int length, bool voicesSounded, float* left, float* right) noexcept
 {
+    if (voicesSounded)
+        reverbSilent = false;
+    else if (! reverbSilent)
+        reverbSilent = FreeVerbState::isSilent(reverb);
+
+    if (reverbSilent)
+    {
+        for (int j = 0; j < length; ++j)
+            renderSilentFrame(j, left, right);
+        return;
+    }
+
+    splittersSettled = false;
+    settledFrameKnown = false;
     for (int j = 0; j < length; ++j)
     {
         reverb.tick((double) span.voiceLeft[j], (double) span.voiceRight[j]);
@@ -357,6 +427,54 @@ void RhodesChannel::renderEffectSpan(int length, float* left, float* right) noex
     }
 }
 
+void RhodesChannel::renderSilentFrame(int j, float* left, float* right) noexcept
+{
+    // Zeros in, zeros kept: the reverb's tick would give 0 (the splitters take either sign of 0
+    // alike), so the splitters hear 0 without it.
+    const double dLow = span.driveLow[j];
+    const double dMid = span.driveMid[j];
+    const double dHigh = span.driveHigh[j];
+    const float volume = span.volume[j];
+    float outLeft, outRight;
+    const double drives[3] = { dLow, dMid, dHigh };
+    if (settledFrameKnown && std::memcmp(drives, settledDrives, sizeof drives) == 0 &&
+        std::memcmp(&volume, &settledVolume, sizeof volume) == 0)
+    {
+        outLeft = settledFrame[0];
+        outRight = settledFrame[1];
+    }
+    else
+    {
+        ThreeBandSplitter beforeLeft = splitterLeft;
+        ThreeBandSplitter beforeRight = splitterRight;
+        const auto bandsLeft = splitterLeft.process(0.0);
+        const auto bandsRight = splitterRight.process(0.0);
+        if (! splittersSettled)
+            splittersSettled = std::memcmp(&beforeLeft, &splitterLeft, sizeof beforeLeft) == 0 &&
+                               std::memcmp(&beforeRight, &splitterRight, sizeof beforeRight) == 0;
+
+        const auto l = (float) mixBands(applyDrive(bandsLeft.low, dLow), applyDrive(bandsLeft.mid, dMid),
+                                        applyDrive(bandsLeft.high, dHigh));
+        const auto r = (float) mixBands(applyDrive(bandsRight.low, dLow), applyDrive(bandsRight.mid, dMid),
+                                        applyDrive(bandsRight.high, dHigh));
+        const float fullLeft = (volume * l) * 1.7f;
+        const float fullRight = (volume * r) * 1.7f;
+        outLeft = std::isfinite(fullLeft) ? fullLeft : 0.0f;
+        outRight = std::isfinite(fullRight) ? fullRight : 0.0f;
+
+        // Once settled, the same drive and volume give this frame again.
+        settledFrameKnown = splittersSettled;
+        std::memcpy(settledDrives, drives, sizeof drives);
+        settledVolume = volume;
+        settledFrame[0] = outLeft;
+        settledFrame[1] = outRight;
+    }
+    if (left != nullptr)
+        left[j] = outLeft;
+    if (right != nullptr)
+        right[j] = outRight;
+}
+
 void RhodesChannel::prepare(double newSampleRate)
 {
     const std::lock_guard<std::recursive_mutex> lock(stkSharedStateMutex());
@@ -367,5 +485,9 @@ void RhodesChannel::prepare(double newSampleRate)
     stk::Stk::setSampleRate(newSampleRate);
     splitterLeft.setSampleRate((int) newSampleRate);
     splitterRight.setSampleRate((int) newSampleRate);
+    // New coefficients, and the reverb may be new: both are looked at again.
+    reverbSilent = false;
+    splittersSettled = false;
+    settledFrameKnown = false;
 }
 } // namespace vamel

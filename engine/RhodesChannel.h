@@ -53,8 +53,13 @@ private:
 
     // The parameters' values at frame j of the span, after that frame's ramp step.
     void recordParameters(int j) noexcept;
-    void renderVoiceSpan(int length) noexcept;
-    void renderEffectSpan(int length, float* left, float* right) noexcept;
+    // Frame 0's values for frames 1 to length - 1: no ramp moves.
+    void repeatParameters(int length) noexcept;
+    // Renders the span's voices into span.voiceLeft and voiceRight; false when none sounded.
+    bool renderVoiceSpan(int length) noexcept;
+    void renderEffectSpan(int length, bool voicesSounded, float* left, float* right) noexcept;
+    // One frame of the effects after a silent frame, when the reverb holds nothing but zeros.
+    void renderSilentFrame(int j, float* left, float* right) noexcept;
 
     static constexpr int maxSpan = 256;
 
@@ -88,6 +93,16 @@ private:
     ThreeBandSplitter splitterRight;
     // The rate of the voices' tremolo oscillators, 0 while they disagree.
     double tremoloSampleRate = 0.0;
+    // Every value the reverb keeps is 0: a silent frame leaves it so and gives silence, so it is not
+    // ticked until sound comes again.
+    bool reverbSilent = false;
+    // A silent frame leaves both splitters exactly as they are: their bands do not change, nor
+    // (for the same drive and volume) does the output frame.
+    bool splittersSettled = false;
+    bool settledFrameKnown = false;
+    double settledDrives[3] {};
+    float settledVolume = 0.0f;
+    float settledFrame[2] {};
     SpanBuffers span;
 };
 } // namespace vamel
