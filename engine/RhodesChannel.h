@@ -41,6 +41,8 @@ public:
 
     // The reverb's effect mix as last set (STK keeps its own copy to itself).
     double getReverbMix() const noexcept { return reverbMix; }
+    // True while the reverb holds only zeros and is not ticked (found at the start of a silent span).
+    bool isReverbResting() const noexcept { return reverbSilent; }
 
 private:
     using EventHandler = void (*)(RhodesChannel&, const ChannelEvent&);

@@ -8,9 +8,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <xmmintrin.h>
 
 using namespace vamel;
 using vamel::testing::LockCounter;
@@ -309,3 +312,70 @@ std::string pathTestName(const ::testing::TestParamInfo<int>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, RhodesChannelBlockTest, ::testing::Range(0, numSimdPaths), pathTestName);
+
+namespace
+{
+// Flush-to-zero and denormals-are-zero, as the processor renders.
+class ScopedFlushToZero
+{
+public:
+    ScopedFlushToZero() noexcept : saved(_mm_getcsr()) { _mm_setcsr(saved | 0x8040u); }
+    ~ScopedFlushToZero() { _mm_setcsr(saved); }
+
+private:
+    unsigned int saved;
+};
+} // namespace
+
+// A note, its reverb dying away until the reverb rests, then another note: block by block
+// renders what frame by frame renders all along, and the resting reverb wakes as it should.
+TEST(RhodesChannelRestTest, AReverbThatCameToRestRendersAsFrameByFrame)
+{
+    const ScopedFlushToZero flushToZero;
+    stk::Stk::setSampleRate(48000.0);
+    LockCounter lock;
+    RhodesChannel reference(&LockCounter::callback, &lock, 48000.0f);
+    RhodesChannel tested(&LockCounter::callback, &lock, 48000.0f);
+    constexpr int blockSize = 512;
+    std::vector<float> left(blockSize), right(blockSize);
+
+    int restedAtBlock = -1;
+    int secondNoteBlock = -1;
+    double loudestAfterRest = 0.0;
+    for (int b = 0; b < 48000 * 120 / blockSize && (secondNoteBlock < 0 || b < secondNoteBlock + 40); ++b)
+    {
+        for (RhodesChannel* c : { &reference, &tested })
+        {
+            if (b == 0)
+                c->noteOn(0, 60, 1.0f, 10, false);
+            if (b == 5)
+                c->noteOff(0, 60, 0.5f, 3, false);
+            if (b == secondNoteBlock)
+                c->noteOn(0, 64, 1.0f, 100, false);
+        }
+        reference.beginBlock(0, blockSize);
+        tested.beginBlock(0, blockSize);
+        tested.renderBlock(blockSize, left.data(), right.data());
+        for (int i = 0; i < blockSize; ++i)
+        {
+            float frame[2] = { 0.0f, 0.0f };
+            reference.renderFrame(i, frame);
+            ASSERT_EQ(left[(std::size_t) i], frame[0]) << "block " << b << " frame " << i;
+            ASSERT_EQ(right[(std::size_t) i], frame[1]) << "block " << b << " frame " << i;
+            if (secondNoteBlock >= 0 && b >= secondNoteBlock)
+                loudestAfterRest = std::max(loudestAfterRest, (double) std::abs(frame[0]));
+        }
+        if (restedAtBlock < 0 && tested.isReverbResting() && b > 5)
+        {
+            restedAtBlock = b;
+            secondNoteBlock = b + 3;
+        }
+        if (secondNoteBlock >= 0 && b > secondNoteBlock)
+        {
+            EXPECT_FALSE(tested.isReverbResting()) << "block " << b;
+        }
+    }
+    std::printf("the reverb rested after %.1f s\n", restedAtBlock * (double) blockSize / 48000.0);
+    ASSERT_GE(restedAtBlock, 0) << "the reverb never came to rest";
+    EXPECT_GT(loudestAfterRest, 1e-3);
+}
