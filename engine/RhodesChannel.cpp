@@ -400,13 +400,11 @@ void RhodesChannel::renderEffectSpan(int length, bool voicesSounded, float* left
 
     splittersSettled = false;
     settledFrameKnown = false;
+    reverbSpan.process(reverb, span.voiceLeft, span.voiceRight, length);
     for (int j = 0; j < length; ++j)
     {
-        reverb.tick((double) span.voiceLeft[j], (double) span.voiceRight[j]);
-        const stk::StkFrames& wet = reverb.lastFrame();
-
-        const auto bandsLeft = splitterLeft.process((double) (float) wet[0]);
-        const auto bandsRight = splitterRight.process((double) (float) wet[1]);
+        const auto bandsLeft = splitterLeft.process((double) (float) reverbSpan.wetLeft[j]);
+        const auto bandsRight = splitterRight.process((double) (float) reverbSpan.wetRight[j]);
 
         const double dLow = span.driveLow[j];
         const double dMid = span.driveMid[j];

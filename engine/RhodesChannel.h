@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/FreeVerbSpan.h"
 #include "engine/RhodeyLanes.h"
 #include "engine/StkSharedState.h"
 #include "engine/SynthChannel.h"
@@ -63,7 +64,7 @@ private:
     // One frame of the effects after a silent frame, when the reverb holds nothing but zeros.
     void renderSilentFrame(int j, float* left, float* right) noexcept;
 
-    static constexpr int maxSpan = 256;
+    static constexpr int maxSpan = FreeVerbSpan::maxFrames;
 
     // Per-frame values of one span, and the voices' sum over it.
     struct SpanBuffers
@@ -106,5 +107,6 @@ private:
     float settledVolume = 0.0f;
     float settledFrame[2] {};
     SpanBuffers span;
+    FreeVerbSpan reverbSpan;
 };
 } // namespace vamel
