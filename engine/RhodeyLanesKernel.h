@@ -5,8 +5,11 @@
 // here has internal linkage, so no copy built for one instruction set can stand in for another.
 // Each lane runs Rhodey::tickStereo's operations in its order; every branch of the scalar code
 // is computed for all lanes and each lane keeps the result of the branch it would have taken.
+// Intrinsics only move data (loads and shuffles); all arithmetic is the vector extensions' own.
 
 #include "engine/RhodeyLanes.h"
+
+#include <immintrin.h>
 
 namespace vamel
 {
@@ -49,6 +52,50 @@ struct Lanes
 
     static D splat(double x) noexcept { return D {} + x; }
 
+    // table[index] and table[index + 1], lane by lane: each lane's pair in one load, the pairs
+    // then split into the two vectors.
+    static void lookUp(const double* table, I index, D& low, D& high) noexcept
+    {
+        if constexpr (W == 2)
+        {
+            const __m128d a = _mm_loadu_pd(table + index[0]);
+            const __m128d b = _mm_loadu_pd(table + index[1]);
+            low = (D) _mm_unpacklo_pd(a, b);
+            high = (D) _mm_unpackhi_pd(a, b);
+            return;
+        }
+#if defined(__AVX__)
+        if constexpr (W == 4)
+        {
+            const __m256d a = _mm256_set_m128d(_mm_loadu_pd(table + index[2]), _mm_loadu_pd(table + index[0]));
+            const __m256d b = _mm256_set_m128d(_mm_loadu_pd(table + index[3]), _mm_loadu_pd(table + index[1]));
+            low = (D) _mm256_unpacklo_pd(a, b);
+            high = (D) _mm256_unpackhi_pd(a, b);
+            return;
+        }
+#endif
+#if defined(__AVX512F__)
+        if constexpr (W == 8)
+        {
+            const __m256d a0 = _mm256_set_m128d(_mm_loadu_pd(table + index[2]), _mm_loadu_pd(table + index[0]));
+            const __m256d a1 = _mm256_set_m128d(_mm_loadu_pd(table + index[6]), _mm_loadu_pd(table + index[4]));
+            const __m256d b0 = _mm256_set_m128d(_mm_loadu_pd(table + index[3]), _mm_loadu_pd(table + index[1]));
+            const __m256d b1 = _mm256_set_m128d(_mm_loadu_pd(table + index[7]), _mm_loadu_pd(table + index[5]));
+            using D4 = typename VectorTypes<4>::D;
+            const D a = __builtin_shufflevector((D4) a0, (D4) a1, 0, 1, 2, 3, 4, 5, 6, 7);
+            const D b = __builtin_shufflevector((D4) b0, (D4) b1, 0, 1, 2, 3, 4, 5, 6, 7);
+            low = __builtin_shufflevector(a, b, 0, 8, 2, 10, 4, 12, 6, 14);
+            high = __builtin_shufflevector(a, b, 1, 9, 3, 11, 5, 13, 7, 15);
+            return;
+        }
+#endif
+        for (int k = 0; k < W; ++k)
+        {
+            low[k] = table[index[k]];
+            high[k] = table[index[k] + 1];
+        }
+    }
+
     static bool any(M m) noexcept
     {
         bool result = false;
@@ -81,6 +128,93 @@ struct Lanes
 
         // ADSR::tick.
         D tick() noexcept
+        {
+            if constexpr (W == 1)
+                return tickOne();
+            // Mostly every lane is at the same stage: only that stage's step is taken.
+            const double first = state[0];
+            if (! any(state != splat(first)))
+            {
+                if (first == 0.0)
+                {
+                    const D attacked = value + attackRate;
+                    const M done = attacked >= target;
+                    value = done ? target : attacked;
+                    target = done ? sustainLevel : target;
+                    state = done ? splat(1.0) : state;
+                }
+                else if (first == 1.0)
+                {
+                    const M down = value > sustainLevel;
+                    const D decayed = down ? value - decayRate : value + decayRate;
+                    const M done = down ? decayed <= sustainLevel : decayed >= sustainLevel;
+                    value = done ? sustainLevel : decayed;
+                    state = done ? splat(2.0) : state;
+                }
+                else if (first == 3.0)
+                {
+                    const D released = value - releaseRate;
+                    const M done = released <= splat(0.0);
+                    value = done ? splat(0.0) : released;
+                    state = done ? splat(4.0) : state;
+                }
+                return value * value;
+            }
+            return tickEach();
+        }
+
+        // One lane: ADSR::tick as it stands.
+        D tickOne() noexcept
+        {
+            double v = value[0];
+            switch ((int) state[0])
+            {
+                case 0:
+                    v += attackRate[0];
+                    if (v >= target[0])
+                    {
+                        v = target[0];
+                        target[0] = sustainLevel[0];
+                        state[0] = 1.0;
+                    }
+                    break;
+                case 1:
+                    if (v > sustainLevel[0])
+                    {
+                        v -= decayRate[0];
+                        if (v <= sustainLevel[0])
+                        {
+                            v = sustainLevel[0];
+                            state[0] = 2.0;
+                        }
+                    }
+                    else
+                    {
+                        v += decayRate[0];
+                        if (v >= sustainLevel[0])
+                        {
+                            v = sustainLevel[0];
+                            state[0] = 2.0;
+                        }
+                    }
+                    break;
+                case 3:
+                    v -= releaseRate[0];
+                    if (v <= 0.0)
+                    {
+                        v = 0.0;
+                        state[0] = 4.0;
+                    }
+                    break;
+                default:
+                    break;
+            }
+            value[0] = v;
+            return value * value;
+        }
+
+        // Lanes at different stages: every stage's step, each lane keeping its own.
+        D tickEach() noexcept
         {
             const M attack = state == splat(0.0);
             const M decay = state == splat(1.0);
@@ -118,11 +252,7 @@ struct Lanes
         const I index = __builtin_convertvector(t, I);
         const D alpha = t - __builtin_convertvector(index, D);
         D low, high;
-        for (int k = 0; k < W; ++k)
-        {
-            low[k] = table[index[k]];
-            high[k] = table[index[k] + 1];
-        }
+        lookUp(table, index, low, high);
         time = t + rate;
         return low + alpha * (high - low);
     }
