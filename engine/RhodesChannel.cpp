@@ -236,16 +236,16 @@ void RhodesChannel::renderBlock(int numSamples, float* left, float* right)
     while (i < numSamples)
     {
         // The span's first frame: its ramp step, then its events, as renderFrame.
+        // Event offsets count from the block's first frame.
         SmoothedParameterSet::advanceRamps(parameters);
-        const int r = blockStart + i;
-        while (playIndex < playCount && playEvents[playIndex].sampleOffset == r)
+        while (playIndex < playCount && playEvents[playIndex].sampleOffset == i)
             handleEvent(playEvents[playIndex++]);
         recordParameters(0);
 
         // The span ends at the next event.
         int end = std::min(numSamples, i + maxSpan);
         if (playIndex < playCount)
-            end = std::clamp(playEvents[playIndex].sampleOffset - blockStart, i + 1, end);
+            end = std::clamp(playEvents[playIndex].sampleOffset, i + 1, end);
         const int length = end - i;
 
         if (SmoothedParameterSet::hasMovingRamps(parameters))

@@ -259,17 +259,19 @@ TEST_P(RhodesChannelBlockTest, RendersTheFrameByFrameSamplesAndLeavesTheVoicesAs
     {
         queueBlock(b);
         std::vector<float> expectedLeft(blockSize), expectedRight(blockSize), left(blockSize), right(blockSize);
-        reference->beginBlock(0, blockSize);
+        // The blocks start where the previous one ended, as a host's sample count runs on.
+        const int blockStart = b * blockSize;
+        reference->beginBlock(blockStart, blockSize);
         for (int i = 0; i < blockSize; ++i)
         {
             float frame[2] = { 0.0f, 0.0f };
-            reference->renderFrame(i, frame);
+            reference->renderFrame(blockStart + i, frame);
             expectedLeft[(std::size_t) i] = frame[0];
             expectedRight[(std::size_t) i] = frame[1];
             sumSquares += (double) frame[0] * frame[0];
         }
 
-        tested->beginBlock(0, blockSize);
+        tested->beginBlock(blockStart, blockSize);
         if (b % 2 == 0)
             tested->renderBlock(blockSize, left.data(), right.data());
         else
