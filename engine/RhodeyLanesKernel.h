@@ -52,6 +52,20 @@ struct Lanes
 
     static D splat(double x) noexcept { return D {} + x; }
 
+    // (double) (float) v, lane by lane: one conversion each way.
+    static D throughFloat(D v) noexcept
+    {
+#if defined(__AVX512F__)
+        if constexpr (W == 8)
+            return (D) _mm512_maskz_cvtps_pd(0xFF, _mm512_maskz_cvtpd_ps(0xFF, (__m512d) v));
+#endif
+#if defined(__AVX__)
+        if constexpr (W == 4)
+            return (D) _mm256_cvtps_pd(_mm256_cvtpd_ps((__m256d) v));
+#endif
+        return __builtin_convertvector(__builtin_convertvector(v, F), D);
+    }
+
     // table[index] and table[index + 1], lane by lane: each lane's pair in one load, the pairs
     // then split into the two vectors.
     static void lookUp(const double* table, I index, D& low, D& high) noexcept
@@ -305,10 +319,9 @@ struct Lanes
             w0 = tickSine(carrierTime, carrierRate, carrierTime, table);
             const D c = e0 * carrierGain * w0;
 
-            const D y =
-                __builtin_convertvector(__builtin_convertvector(c, F), D) * lowpassGain + lowpassPole * lowpassState;
+            const D y = throughFloat(c) * lowpassGain + lowpassPole * lowpassState;
             lowpassState = y;
-            const D yRounded = __builtin_convertvector(__builtin_convertvector(y, F), D);
+            const D yRounded = throughFloat(y);
             lastOutput = level * yRounded;
             const D half = halfLevel * yRounded;
 
