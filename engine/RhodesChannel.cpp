@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace vamel
@@ -26,6 +27,35 @@ struct ScopedStkRate
 bool isMidiNote(int note) noexcept
 {
     return note >= 0 && note <= 127;
+}
+
+// Adds lanes 0 to used - 1 of each frame to the sums, in lane order.
+template <int used>
+void addLanesOf(int length, const float* laneLeft, const float* laneRight, float* left, float* right) noexcept
+{
+    for (int j = 0; j < length; ++j)
+    {
+        float l = left[j];
+        float r = right[j];
+        const float* frameLeft = laneLeft + j * RhodeyLanes::capacity;
+        const float* frameRight = laneRight + j * RhodeyLanes::capacity;
+        for (int k = 0; k < used; ++k)
+        {
+            l += frameLeft[k];
+            r += frameRight[k];
+        }
+        left[j] = l;
+        right[j] = r;
+    }
+}
+
+void addLanes(int used, int length, const float* laneLeft, const float* laneRight, float* left, float* right) noexcept
+{
+    using Add = void (*)(int, const float*, const float*, float*, float*) noexcept;
+    static constexpr Add adders[] = { &addLanesOf<0>, &addLanesOf<1>, &addLanesOf<2>, &addLanesOf<3>, &addLanesOf<4>,
+                                      &addLanesOf<5>, &addLanesOf<6>, &addLanesOf<7>, &addLanesOf<8> };
+    static_assert(std::size(adders) == RhodeyLanes::capacity + 1, "one per lane count");
+    adders[used](length, laneLeft, laneRight, left, right);
 }
 
 bool allZero(const stk::StkFrames& frames) noexcept
@@ -355,20 +385,7 @@ bool RhodesChannel::renderVoiceSpan(int length) noexcept
                 storeLane(k, span.active[first + k], length - 1);
 
         // The voices summed in the active list's order, as frame by frame.
-        for (int j = 0; j < length; ++j)
-        {
-            float l = span.voiceLeft[j];
-            float r = span.voiceRight[j];
-            const float* laneL = span.laneLeft + j * RhodeyLanes::capacity;
-            const float* laneR = span.laneRight + j * RhodeyLanes::capacity;
-            for (int k = 0; k < used; ++k)
-            {
-                l += laneL[k];
-                r += laneR[k];
-            }
-            span.voiceLeft[j] = l;
-            span.voiceRight[j] = r;
-        }
+        addLanes(used, length, span.laneLeft, span.laneRight, span.voiceLeft, span.voiceRight);
     }
 
     // Finished voices go back to the free list in the order frame by frame would put them there:
