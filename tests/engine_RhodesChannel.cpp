@@ -381,3 +381,36 @@ TEST(RhodesChannelRestTest, AReverbThatCameToRestRendersAsFrameByFrame)
     ASSERT_GE(restedAtBlock, 0) << "the reverb never came to rest";
     EXPECT_GT(loudestAfterRest, 1e-3);
 }
+
+// Voices at rates of their own cannot share a tremolo step: the block renders frame by frame.
+TEST(RhodesChannelMixedRatesTest, VoicesAtDifferentRatesRenderAsFrameByFrame)
+{
+    stk::Stk::setSampleRate(48000.0);
+    LockCounter lock;
+    RhodesChannel reference(&LockCounter::callback, &lock, 48000.0f);
+    RhodesChannel tested(&LockCounter::callback, &lock, 48000.0f);
+    for (RhodesChannel* c : { &reference, &tested })
+    {
+        static_cast<RhodesVoice*>(c->getVoicePool().voices[5])->setSampleRate(44100.0);
+        for (int k = 0; k < 40; ++k)
+            c->noteOn(0, 40 + k, 0.8f, k, false);
+    }
+    constexpr int blockSize = 256;
+    std::vector<float> left(blockSize), right(blockSize);
+    double sumSquares = 0.0;
+    for (int b = 0; b < 8; ++b)
+    {
+        reference.beginBlock(0, blockSize);
+        tested.beginBlock(0, blockSize);
+        tested.renderBlock(blockSize, left.data(), right.data());
+        for (int i = 0; i < blockSize; ++i)
+        {
+            float frame[2] = { 0.0f, 0.0f };
+            reference.renderFrame(i, frame);
+            ASSERT_EQ(left[(std::size_t) i], frame[0]) << "block " << b << " frame " << i;
+            ASSERT_EQ(right[(std::size_t) i], frame[1]) << "block " << b << " frame " << i;
+            sumSquares += (double) frame[0] * frame[0];
+        }
+    }
+    EXPECT_GT(sumSquares, 1e-3);
+}
