@@ -5,7 +5,8 @@
 // here has internal linkage, so no copy built for one instruction set can stand in for another.
 // Each lane runs Rhodey::tickStereo's operations in its order; every branch of the scalar code
 // is computed for all lanes and each lane keeps the result of the branch it would have taken.
-// Intrinsics only move data (loads and shuffles); all arithmetic is the vector extensions' own.
+// Intrinsics only load, shuffle and convert (rounding as the scalar casts do); the arithmetic is
+// the vector extensions' own.
 
 #include "engine/RhodeyLanes.h"
 
