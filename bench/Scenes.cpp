@@ -112,6 +112,22 @@ Scene controllerMoves()
     return s;
 }
 
+// 32 held notes, pedal down, while the three wobble controllers sweep every 2 ms: the wobble
+// parameters ramp across every block, so they change at every frame.
+Scene wobbleMoves()
+{
+    Scene s = heldChord("32 voices + wobble", "HeldVoices32WobbleMoves", noteRange(lowestNote, 32));
+    s.events.insert(s.events.begin(), controller(0.0, 64, 127));
+    int step = 0;
+    for (double t = 0.002; t < s.lengthSeconds; t += 0.002, ++step)
+        for (int k = 0; k < 3; ++k)
+        {
+            const int phase = (step * 5 + k * 40) % 254;
+            s.events.push_back(controller(t + k * 0.0001, 75 + k, phase < 127 ? phase : 253 - phase));
+        }
+    return s;
+}
+
 std::vector<Scene> makeScenes()
 {
     std::vector<Scene> scenes;
@@ -124,6 +140,7 @@ std::vector<Scene> makeScenes()
     scenes.push_back(heldChord("32 held voices", "HeldVoices32", noteRange(lowestNote, 32)));
     scenes.push_back(pedalledWithStealing());
     scenes.push_back(controllerMoves());
+    scenes.push_back(wobbleMoves());
     return scenes;
 }
 } // namespace
@@ -142,7 +159,7 @@ const std::vector<Scene>& getScenes()
 const std::vector<RenderConfig>& getRenderConfigs()
 {
     static const std::vector<RenderConfig> configs {
-        { 44100.0, 32 }, { 44100.0, 512 }, { 48000.0, 32 }, { 48000.0, 512 }
+        { 44100.0, 32 }, { 44100.0, 512 }, { 48000.0, 32 }, { 48000.0, 512 }, { 96000.0, 512 }
     };
     return configs;
 }

@@ -41,9 +41,9 @@ struct RenderConfig
 };
 
 // silence, 1 voice, 8 voices, 32 held, 32 pedalled with stealing, 8 voices with every mapped
-// controller and the pedal moving.
+// controller and the pedal moving, 32 pedalled voices with the wobble moving.
 const std::vector<Scene>& getScenes();
-// 44.1 and 48 kHz, blocks of 32 and 512.
+// 44.1 and 48 kHz, blocks of 32 and 512; 96 kHz, blocks of 512.
 const std::vector<RenderConfig>& getRenderConfigs();
 
 // A scene cut into host blocks at one rate and block size, every MIDI buffer built ahead of

@@ -1,5 +1,6 @@
 #include "bench/StkRhodeyBank.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vamel::bench
@@ -75,6 +76,20 @@ void StkRhodeyBank::rebuildActive() noexcept
     for (Slot& s : slots)
         if (s.sounding)
             active[(std::size_t) numSounding++] = s.rhodey.get();
+}
+
+void StkRhodeyBank::renderBlock(float* out, int numFrames)
+{
+    voiceFrames.resize((std::size_t) numFrames, 1); // never larger than built: no allocation
+    std::fill(sum.begin(), sum.begin() + numFrames, 0.0);
+    for (int v = 0; v < numSounding; ++v)
+    {
+        active[(std::size_t) v]->tick(voiceFrames);
+        for (int i = 0; i < numFrames; ++i)
+            sum[(std::size_t) i] += voiceFrames[(std::size_t) i];
+    }
+    for (int i = 0; i < numFrames; ++i)
+        out[i] = (float) sum[(std::size_t) i];
 }
 
 float StkRhodeyBank::tick() noexcept

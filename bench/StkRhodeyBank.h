@@ -23,6 +23,11 @@ public:
     void handleMidi(const std::uint8_t* bytes, int numBytes);
     // One mono sample of every sounding voice.
     float tick() noexcept;
+    // numFrames (at most maxBlockFrames) mono samples: each sounding voice over all of them
+    // through Rhodey's frames tick, as a host drives it, then summed.
+    void renderBlock(float* out, int numFrames);
+
+    static constexpr int maxBlockFrames = 512;
     int getNumSounding() const noexcept { return numSounding; }
 
 private:
@@ -40,6 +45,8 @@ private:
 
     std::array<Slot, numVoices> slots;
     std::array<stk::Rhodey*, numVoices> active {};
+    stk::StkFrames voiceFrames { (unsigned int) maxBlockFrames, 1 };
+    std::array<double, maxBlockFrames> sum {};
     int numSounding = 0;
     bool pedal = false;
     std::uint64_t noteCounter = 0;

@@ -1,5 +1,7 @@
 // vamel-bench: renders the fixed scenes through VamelAudioProcessor::processBlock and the same
-// notes on STK's own Rhodey, and prints the cost of each with the targets it is held to.
+// notes on STK's own Rhodey (driven frame by frame, and each voice over a whole block as a host
+// drives it), and prints the cost of each with the targets it is held to, the SIMD path the
+// voices ran through, and the 32-voice scene through every other path this CPU offers.
 //
 //   vamel-bench [--repeats N] [--scene ID] [--no-reference]
 //
@@ -14,6 +16,7 @@
 #include "bench/Scenes.h"
 #include "bench/StkRhodeyBank.h"
 #include "engine/Rhodey.h"
+#include "engine/SimdPath.h"
 #include "engine/VamelAudioProcessor.h"
 
 #include <juce_events/juce_events.h>
@@ -44,9 +47,13 @@ double secondsSince(Clock::time_point start) noexcept
 }
 
 constexpr const char* rawwavePath = "/usr/share/stk/rawwaves/";
-constexpr double voiceRatioLimit = 1.0 / 3.0;
-constexpr double fullLoadRealTimeLimit = 40.0;
-constexpr double idleCoreShareLimit = 0.02;
+// The voice against stk::Rhodey at its best; 32 voices with effects at 48 kHz (half of it at
+// 96 kHz); per voice-sample within twice a sample-playback electric piano's 5.4 ns; silence.
+constexpr double voiceRatioLimit = 0.25;
+constexpr double fullLoadRealTimeLimit = 60.0;
+constexpr double samplePlaybackPeerNs = 5.4;
+constexpr double voiceSampleLimitNs = 2.0 * samplePlaybackPeerNs;
+constexpr double idleCoreShareLimit = 0.002;
 
 // Keeps rendered output alive, so that nothing is optimised away.
 volatile float sink = 0.0f;
@@ -78,18 +85,21 @@ private:
 class Cell
 {
 public:
-    Cell(const Scene& s, const RenderConfig& c)
+    Cell(const Scene& s, const RenderConfig& c, SimdPath p)
         : scene(&s),
           config(c),
+          path(p),
           blocks(s, c),
           vamelTimes(blocks.getNumBlocks()),
-          stkTimes(blocks.getNumBlocks())
+          stkTimes(blocks.getNumBlocks()),
+          stkBlockTimes(blocks.getNumBlocks())
     {
     }
 
     // The first pass counts sounding voices and is not timed.
     void renderVamel(bool timed)
     {
+        setSimdPath(path);
         auto processor = std::make_unique<VamelAudioProcessor>();
         prepareProcessor(*processor, config);
         juce::AudioBuffer<float> buffer(2, config.blockSize);
@@ -142,11 +152,46 @@ public:
         sink = sink + accumulated;
     }
 
+    // STK's Rhodey as a host drives it: each voice over the whole span between events.
+    void renderStkBlocks()
+    {
+        stk::Stk::setSampleRate(config.sampleRate);
+        StkRhodeyBank bank;
+        const auto& events = blocks.getTimedEvents();
+        std::vector<float> out((std::size_t) config.blockSize);
+        std::size_t next = 0;
+        float accumulated = 0.0f;
+
+        for (int b = 0; b < blocks.getNumBlocks(); ++b)
+        {
+            const int first = b * config.blockSize;
+            const auto start = Clock::now();
+            for (int i = 0; i < config.blockSize;)
+            {
+                while (next < events.size() && events[next].sample == first + i)
+                {
+                    bank.handleMidi(events[next].bytes, events[next].numBytes);
+                    ++next;
+                }
+                int end = std::min(config.blockSize, i + StkRhodeyBank::maxBlockFrames);
+                if (next < events.size())
+                    end = std::min(end, events[next].sample - first);
+                bank.renderBlock(out.data() + i, end - i);
+                i = end;
+            }
+            stkBlockTimes.record(b, secondsSince(start));
+            accumulated += out[0];
+        }
+        sink = sink + accumulated;
+    }
+
     const Scene* scene;
     RenderConfig config;
+    SimdPath path;
     SceneBlocks blocks;
     FastestBlocks vamelTimes;
     FastestBlocks stkTimes;
+    FastestBlocks stkBlockTimes;
     double vamelVoiceSamples = 0.0;
     double stkVoiceSamples = 0.0;
 };
@@ -159,10 +204,13 @@ struct Figures
     double averageVoices = 0.0;
     double realTime = 0.0;
     double coreShare = 0.0;
-    double totalNs = 0.0;                                    // processBlock per voice-sample, effects included
-    double voiceNs = 0.0;                                    // the same above the silent scene's cost
-    double stkNs = std::numeric_limits<double>::quiet_NaN(); // stk::Rhodey per voice-sample
-    double ratio = std::numeric_limits<double>::quiet_NaN();
+    double totalNs = 0.0;                                         // processBlock per voice-sample, effects included
+    double voiceNs = 0.0;                                         // the same above the silent scene's cost
+    double stkNs = std::numeric_limits<double>::quiet_NaN();      // stk::Rhodey frame by frame
+    double stkBlockNs = std::numeric_limits<double>::quiet_NaN(); // stk::Rhodey voice by voice over blocks
+    double ratio = std::numeric_limits<double>::quiet_NaN();      // against the frame-by-frame drive
+    double blockRatio = std::numeric_limits<double>::quiet_NaN(); // against the block drive
+    SimdPath path = SimdPath::Scalar;
     bool hasVoices = false;
 };
 
@@ -171,6 +219,7 @@ Figures figuresOf(const Cell& cell, double silenceSecondsPerSample, bool referen
     Figures f;
     f.scene = cell.scene;
     f.config = cell.config;
+    f.path = cell.path;
     const int samples = cell.blocks.getNumSamples();
     const double seconds = cell.vamelTimes.total();
     f.averageVoices = cell.vamelVoiceSamples / samples;
@@ -188,6 +237,8 @@ Figures figuresOf(const Cell& cell, double silenceSecondsPerSample, bool referen
     {
         f.stkNs = cell.stkTimes.total() * 1e9 / cell.stkVoiceSamples;
         f.ratio = f.voiceNs / f.stkNs;
+        f.stkBlockNs = cell.stkBlockTimes.total() * 1e9 / cell.stkVoiceSamples;
+        f.blockRatio = f.voiceNs / f.stkBlockNs;
     }
     return f;
 }
@@ -278,11 +329,19 @@ const char* verdict(bool pass)
     return pass ? "PASS" : "FAIL";
 }
 
+std::string number(double v, const char* format)
+{
+    char text[32] = "-";
+    if (std::isfinite(v))
+        std::snprintf(text, sizeof text, format, v);
+    return std::string(text);
+}
+
 void printTable(const std::vector<Figures>& rows)
 {
-    std::printf("%-24s %6s %5s %6s | %10s %6s %9s %9s | %9s %8s\n", "scene", "rate", "block", "voices", "x realtime",
-                "core%", "ns/vs all", "ns/vs voc", "STK ns/vs", "voc/STK");
-    const std::string rule(104, '-');
+    std::printf("%-24s %6s %5s %6s | %10s %6s %9s %9s | %9s %9s %7s %7s\n", "scene", "rate", "block", "voices",
+                "x realtime", "core%", "ns/vs all", "ns/vs voc", "STK frame", "STK block", "/frame", "/block");
+    const std::string rule(120, '-');
     std::printf("%s\n", rule.c_str());
 
     for (std::size_t i = 0; i < rows.size(); ++i)
@@ -293,28 +352,59 @@ void printTable(const std::vector<Figures>& rows)
             std::printf("\n");
         std::printf("%-24s %6d %5d %6.1f | %9.1fx %5.2f%%", f.scene->name.c_str(), (int) f.config.sampleRate,
                     f.config.blockSize, f.averageVoices, f.realTime, f.coreShare * 100.0);
-        auto number = [](double v, const char* format)
-        {
-            char text[32] = "-";
-            if (std::isfinite(v))
-                std::snprintf(text, sizeof text, format, v);
-            return std::string(text);
-        };
         const double none = std::numeric_limits<double>::quiet_NaN();
-        std::printf(" %9s %9s | %9s %8s\n", number(f.hasVoices ? f.totalNs : none, "%.1f").c_str(),
+        std::printf(" %9s %9s | %9s %9s %7s %7s\n", number(f.hasVoices ? f.totalNs : none, "%.1f").c_str(),
                     number(f.hasVoices ? f.voiceNs : none, "%.1f").c_str(),
-                    number(f.hasVoices ? f.stkNs : none, "%.1f").c_str(), number(f.ratio, "%.2f").c_str());
+                    number(f.hasVoices ? f.stkNs : none, "%.1f").c_str(),
+                    number(f.hasVoices ? f.stkBlockNs : none, "%.1f").c_str(), number(f.ratio, "%.2f").c_str(),
+                    number(f.blockRatio, "%.2f").c_str());
     }
 
     std::printf("\nvoices: average sounding voices. ns/vs all: processBlock time per voice-sample, effects included.\n"
                 "ns/vs voc: the same less the silent scene's time at that rate and block size: the voices' own cost.\n"
-                "STK ns/vs: stk::Rhodey per voice-sample on the same notes. voc/STK: the ratio of the two.\n\n");
+                "STK frame / STK block: stk::Rhodey per voice-sample on the same notes, ticked frame by frame over\n"
+                "all voices, or each voice over the whole block (as a host drives it; its best).\n"
+                "/frame, /block: ns/vs voc over each of the two.\n\n");
+}
+
+void printPaths(const std::vector<Figures>& rows)
+{
+    std::printf("SIMD paths: the voices ran through %s (this CPU offers:", getSimdPathName(getBestSimdPath()));
+    for (int p = 0; p < numSimdPaths; ++p)
+        if (isSimdPathAvailable((SimdPath) p))
+            std::printf(" %s", getSimdPathName((SimdPath) p));
+    std::printf(")\n");
+    for (const Figures& f : rows)
+        std::printf("  %-8s %-24s %6d/%-4d %8.1fx %8.1f ns/vs all %8.1f ns/vs voc\n", getSimdPathName(f.path),
+                    f.scene->name.c_str(), (int) f.config.sampleRate, f.config.blockSize, f.realTime, f.totalNs,
+                    f.voiceNs);
+    std::printf("\n");
+}
+
+// The figures from one run: 32 held voices at block 512, and silence.
+void printSummary(const std::vector<Figures>& rows, bool reference)
+{
+    std::printf("Summary (32 held voices, block 512, voices through %s)\n", getSimdPathName(getBestSimdPath()));
+    for (const Figures& f : rows)
+        if (f.scene->id == "HeldVoices32" && f.config.blockSize == 512)
+        {
+            std::printf("  %6d Hz: %6.1fx real time, %5.1f ns per voice-sample (effects included; voices %.1f)",
+                        (int) f.config.sampleRate, f.realTime, f.totalNs, f.voiceNs);
+            if (reference)
+                std::printf(", voice / STK %.2f frame by frame, %.2f over blocks", f.ratio, f.blockRatio);
+            std::printf("\n");
+        }
+    for (const Figures& f : rows)
+        if (f.scene->sounding == 0 && f.config.blockSize == 512)
+            std::printf("  %6d Hz: no note sounding, %.3f%% of a core\n", (int) f.config.sampleRate,
+                        f.coreShare * 100.0);
+    std::printf("\n");
 }
 
 int printTargets(const std::vector<Figures>& rows, bool reference)
 {
     std::printf("Targets\n");
-    std::printf("%-44s %-36s %10s %10s  %s\n", "target", "where", "measured", "limit", "result");
+    std::printf("%-52s %-36s %10s %10s  %s\n", "target", "where", "measured", "limit", "result");
     int failures = 0;
     auto report =
         [&](const char* target, const Figures& f, double measured, const char* format, const char* limit, bool pass)
@@ -323,22 +413,30 @@ int printTargets(const std::vector<Figures>& rows, bool reference)
         std::snprintf(where, sizeof where, "%s %d/%d", f.scene->name.c_str(), (int) f.config.sampleRate,
                       f.config.blockSize);
         std::snprintf(value, sizeof value, format, measured);
-        std::printf("%-44s %-36s %10s %10s  %s\n", target, where, value, limit, verdict(pass));
+        std::printf("%-52s %-36s %10s %10s  %s\n", target, where, value, limit, verdict(pass));
         failures += pass ? 0 : 1;
     };
 
     if (reference)
         for (const Figures& f : rows)
-            if (f.scene->id == "HeldVoices32" && ! std::isnan(f.ratio))
-                report("voice cost / STK Rhodey voice cost", f, f.ratio, "%.3f", "<= 0.333",
-                       f.ratio <= voiceRatioLimit);
+            if (f.scene->id == "HeldVoices32" && ! std::isnan(f.blockRatio))
+                report("voice cost / STK Rhodey at its best (over blocks)", f, f.blockRatio, "%.3f", "<= 0.25",
+                       f.blockRatio <= voiceRatioLimit);
     for (const Figures& f : rows)
         if (f.scene->sounding == 32 && f.config.sampleRate == 48000.0)
-            report("32 voices + effects, x real time, one core", f, f.realTime, "%.1fx", ">= 40x",
+            report("32 voices + effects, x real time, one core", f, f.realTime, "%.1fx", ">= 60x",
                    f.realTime >= fullLoadRealTimeLimit);
     for (const Figures& f : rows)
+        if (f.scene->sounding == 32 && f.config.sampleRate == 96000.0)
+            report("32 voices + effects at 96 kHz, x real time", f, f.realTime, "%.1fx", ">= 30x",
+                   f.realTime >= fullLoadRealTimeLimit / 2.0);
+    for (const Figures& f : rows)
+        if (f.scene->sounding == 32 && f.config.sampleRate == 48000.0)
+            report("ns per voice-sample, effects included (2 x 5.4)", f, f.totalNs, "%.2f", "<= 10.8",
+                   f.totalNs <= voiceSampleLimitNs);
+    for (const Figures& f : rows)
         if (f.scene->sounding == 0)
-            report("no note sounding, share of one core", f, f.coreShare * 100.0, "%.2f%%", "< 2%",
+            report("no note sounding, share of one core", f, f.coreShare * 100.0, "%.3f%%", "< 0.2%",
                    f.coreShare < idleCoreShareLimit);
 
     std::printf("\n%d of the targets missed\n", failures);
@@ -366,11 +464,19 @@ int run(int argc, char** argv)
     stk::Stk::setRawwavePath(rawwavePath);
     stk::Stk::showWarnings(true);
 
+    // Every scene through the widest path; the 32 held voices also through each narrower one.
+    const SimdPath best = getBestSimdPath();
     std::vector<Cell> cells;
     for (const RenderConfig& config : getRenderConfigs())
         for (const Scene& scene : getScenes())
             if (options.scene.empty() || scene.id == options.scene)
-                cells.emplace_back(scene, config);
+                cells.emplace_back(scene, config, best);
+    std::vector<Cell> pathCells;
+    for (const Scene& scene : getScenes())
+        if (scene.id == "HeldVoices32" && (options.scene.empty() || scene.id == options.scene))
+            for (int p = 0; p < numSimdPaths; ++p)
+                if ((SimdPath) p != best && isSimdPathAvailable((SimdPath) p))
+                    pathCells.emplace_back(scene, RenderConfig { 48000.0, 512 }, (SimdPath) p);
     std::vector<EngineComparison> engines;
     if (options.reference)
         for (double rate : { 44100.0, 48000.0 })
@@ -386,14 +492,21 @@ int run(int argc, char** argv)
         if (options.reference)
             cell.renderStk(false);
     }
+    for (Cell& cell : pathCells)
+        cell.renderVamel(false);
     for (int r = 0; r < options.repeats; ++r)
     {
         for (Cell& cell : cells)
         {
             cell.renderVamel(true);
             if (options.reference)
+            {
                 cell.renderStk(true);
+                cell.renderStkBlocks();
+            }
         }
+        for (Cell& cell : pathCells)
+            cell.renderVamel(true);
         for (EngineComparison& e : engines)
             e.render();
         std::fprintf(stderr, "\rrepeat %d of %d", r + 1, options.repeats);
@@ -412,6 +525,22 @@ int run(int argc, char** argv)
     }
     printTable(rows);
 
+    std::vector<Figures> pathRows;
+    for (const Figures& f : rows)
+        if (f.scene->id == "HeldVoices32" && f.config.sampleRate == 48000.0 && f.config.blockSize == 512)
+            pathRows.push_back(f);
+    for (const Cell& cell : pathCells)
+    {
+        double silencePerSample = std::numeric_limits<double>::quiet_NaN();
+        for (const Cell& other : cells)
+            if (other.scene->sounding == 0 && other.config.sampleRate == cell.config.sampleRate &&
+                other.config.blockSize == cell.config.blockSize)
+                silencePerSample = other.vamelTimes.total() / other.blocks.getNumSamples();
+        pathRows.push_back(figuresOf(cell, silencePerSample, false));
+    }
+    setSimdPath(best);
+    printPaths(pathRows);
+
     if (! engines.empty())
     {
         std::printf("Operator engines alone (32 notes, no channel or effects, ns per voice-sample)\n");
@@ -424,6 +553,7 @@ int run(int argc, char** argv)
         std::printf("\n");
     }
 
+    printSummary(rows, options.reference);
     printTargets(rows, options.reference);
     return 0; // targets are reported, never a build or test failure
 }

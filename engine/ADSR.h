@@ -4,6 +4,8 @@
 
 namespace vamel
 {
+class RhodeyLaneIo;
+
 // Attack-decay-sustain-release envelope. The sample output is the square of the
 // linear envelope value. Rates are per sample and follow STK's sample rate.
 class ADSR : public stk::Generator
@@ -90,6 +92,9 @@ protected:
     double sampleRate_;
 
 private:
+    // Moves the state in and out of voices rendered side by side.
+    friend class RhodeyLaneIo;
+
     void rescale(double newRate, double oldRate) noexcept;
 };
 

@@ -11,6 +11,8 @@
 
 namespace vamel
 {
+class RhodeyLaneIo;
+
 // stk::SineWave with its table position readable and settable, an inline tick and
 // phase offset, and a frequency setter that skips the division when nothing changed.
 // Each voice ticks several of these per sample: the tick touches only the object itself.
@@ -106,6 +108,9 @@ protected:
         if (! ignoreSampleRateChange_)
             rescale(newRate, oldRate);
     }
+
+    // Moves the state in and out of voices rendered side by side.
+    friend class RhodeyLaneIo;
 
 private:
     // As stk::SineWave::sampleRateChanged.

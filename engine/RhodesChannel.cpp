@@ -1,9 +1,14 @@
 #include "engine/RhodesChannel.h"
 
 #include "engine/FreeVerbTuning.h"
+#include "engine/RhodeyLaneIo.h"
 #include "engine/RhodesVoice.h"
+#include "engine/SimdPath.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace vamel
@@ -24,6 +29,74 @@ bool isMidiNote(int note) noexcept
 {
     return note >= 0 && note <= 127;
 }
+
+// Adds lanes 0 to used - 1 of each frame to the sums, in lane order.
+template <int used>
+void addLanesOf(int length, const float* laneLeft, const float* laneRight, float* left, float* right) noexcept
+{
+    for (int j = 0; j < length; ++j)
+    {
+        float l = left[j];
+        float r = right[j];
+        const float* frameLeft = laneLeft + j * RhodeyLanes::capacity;
+        const float* frameRight = laneRight + j * RhodeyLanes::capacity;
+        for (int k = 0; k < used; ++k)
+        {
+            l += frameLeft[k];
+            r += frameRight[k];
+        }
+        left[j] = l;
+        right[j] = r;
+    }
+}
+
+void addLanes(int used, int length, const float* laneLeft, const float* laneRight, float* left, float* right) noexcept
+{
+    using Add = void (*)(int, const float*, const float*, float*, float*) noexcept;
+    static constexpr Add adders[] = { &addLanesOf<0>, &addLanesOf<1>, &addLanesOf<2>, &addLanesOf<3>, &addLanesOf<4>,
+                                      &addLanesOf<5>, &addLanesOf<6>, &addLanesOf<7>, &addLanesOf<8> };
+    static_assert(std::size(adders) == RhodeyLanes::capacity + 1, "one per lane count");
+    adders[used](length, laneLeft, laneRight, left, right);
+}
+
+bool allZero(const stk::StkFrames& frames) noexcept
+{
+    for (unsigned long i = 0; i < frames.size(); ++i)
+        if (frames[i] != 0.0)
+            return false;
+    return true;
+}
+
+// Reads the state of STK's filters, which they keep to themselves.
+struct FilterState : stk::Filter
+{
+    static bool isZero(const stk::Filter& filter) noexcept
+    {
+        return allZero(filter.*(&FilterState::inputs_)) && allZero(filter.*(&FilterState::outputs_));
+    }
+};
+
+struct FreeVerbState : stk::FreeVerb
+{
+    // Every delay line and low-pass of the reverb holds only zeros.
+    static bool isSilent(const stk::FreeVerb& reverb) noexcept
+    {
+        const auto& combL = reverb.*(&FreeVerbState::combDelayL_);
+        const auto& combR = reverb.*(&FreeVerbState::combDelayR_);
+        const auto& lowpassL = reverb.*(&FreeVerbState::combLPL_);
+        const auto& lowpassR = reverb.*(&FreeVerbState::combLPR_);
+        const auto& allPassL = reverb.*(&FreeVerbState::allPassDelayL_);
+        const auto& allPassR = reverb.*(&FreeVerbState::allPassDelayR_);
+        for (int i = 0; i < nCombs; ++i)
+            if (! FilterState::isZero(combL[i]) || ! FilterState::isZero(combR[i]) ||
+                ! FilterState::isZero(lowpassL[i]) || ! FilterState::isZero(lowpassR[i]))
+                return false;
+        for (int i = 0; i < nAllpasses; ++i)
+            if (! FilterState::isZero(allPassL[i]) || ! FilterState::isZero(allPassR[i]))
+                return false;
+        return true;
+    }
+};
 } // namespace
 
 RhodesChannel::RhodesChannel(SynthBase::LockCallback lockCallback, void* userData, float sampleRate)
@@ -170,6 +243,253 @@ void RhodesChannel::renderVoices(float* frame)
                                     [&wobble](RhodesVoice& v, float* out) { return v.renderStereo(wobble, out); });
 }
 
+void RhodesChannel::renderBlock(int numSamples, float* left, float* right)
+{
+    // The lanes share one tremolo step per frame: all voices must work at one rate.
+    double rate = 0.0;
+    bool sideBySide = numOutputChannels == 2;
+    for (SynthBase::Voice* voice : voicePool.voices)
+    {
+        const double r = RhodeyLaneIo::getTremoloSampleRate(static_cast<RhodesVoice*>(voice)->getRhodey());
+        if (rate == 0.0)
+            rate = r;
+        sideBySide = sideBySide && r > 0.0 && r == rate;
+    }
+    if (! sideBySide)
+    {
+        Channel::renderBlock(numSamples, left, right);
+        return;
+    }
+    tremoloSampleRate = rate;
+
+    int i = 0;
+    while (i < numSamples)
+    {
+        // The span's first frame: its ramp step, then its events, as renderFrame.
+        // Event offsets count from the block's first frame.
+        SmoothedParameterSet::advanceRamps(parameters);
+        while (playIndex < playCount && playEvents[playIndex].sampleOffset == i)
+            handleEvent(playEvents[playIndex++]);
+        recordParameters(0);
+
+        // The span ends at the next event.
+        int end = std::min(numSamples, i + maxSpan);
+        if (playIndex < playCount)
+            end = std::clamp(playEvents[playIndex].sampleOffset, i + 1, end);
+        const int length = end - i;
+
+        if (SmoothedParameterSet::hasMovingRamps(parameters))
+            for (int j = 1; j < length; ++j)
+            {
+                SmoothedParameterSet::advanceRamps(parameters);
+                recordParameters(j);
+            }
+        else
+            repeatParameters(length);
+
+        const bool voicesSounded = renderVoiceSpan(length);
+        renderEffectSpan(length, voicesSounded, left != nullptr ? left + i : nullptr,
+                         right != nullptr ? right + i : nullptr);
+        SmoothedParameterSet::clearChanged(parameters);
+        i = end;
+    }
+}
+
+void RhodesChannel::recordParameters(int j) noexcept
+{
+    const float amplitude = getParameterCurrentValue(wobbleAmplitude).f;
+    const float speed = getParameterCurrentValue(wobbleSpeed).f;
+    const float phaseOffset = getParameterCurrentValue(wobblePhaseOffset).f;
+    span.wobbleAmplitude[j] = amplitude;
+    span.wobbleSpeed[j] = speed;
+    span.wobblePhaseOffset[j] = phaseOffset;
+    // The values the voice's setters give its Rhodey: depth, step (as SineOscillator::setFrequency)
+    // and the right tremolo's lead (as Rhodey::tickRightLfo).
+    span.depth[j] = static_cast<double>(amplitude);
+    span.tremoloRate[j] = SineOscillator::tableSize * static_cast<double>(speed) / tremoloSampleRate;
+    span.rightOffsetSteps[j] = static_cast<double>(phaseOffset) * SineOscillator::tableSize;
+
+    span.driveLow[j] = (double) getParameterCurrentValue(driveLow).f;
+    span.driveMid[j] = (double) getParameterCurrentValue(driveMid).f;
+    span.driveHigh[j] = (double) getParameterCurrentValue(driveHigh).f;
+    span.volume[j] = getParameterCurrentValue(mainVolume).f;
+}
+
+void RhodesChannel::repeatParameters(int length) noexcept
+{
+    auto repeat = [length](auto* values) { std::fill(values + 1, values + length, values[0]); };
+    repeat(span.wobbleAmplitude);
+    repeat(span.wobbleSpeed);
+    repeat(span.wobblePhaseOffset);
+    repeat(span.depth);
+    repeat(span.tremoloRate);
+    repeat(span.rightOffsetSteps);
+    repeat(span.driveLow);
+    repeat(span.driveMid);
+    repeat(span.driveHigh);
+    repeat(span.volume);
+}
+
+bool RhodesChannel::renderVoiceSpan(int length) noexcept
+{
+    int count = 0;
+    for (SynthBase::Voice* v = voicePool.activeHead; v != nullptr && count < numVoices; v = v->next)
+        span.active[count++] = static_cast<RhodesVoice*>(v);
+
+    std::fill(span.voiceLeft, span.voiceLeft + length, 0.0f);
+    std::fill(span.voiceRight, span.voiceRight + length, 0.0f);
+
+    // The chosen path's width, and for the last voices the narrowest path at or below it that
+    // holds them all: one voice never pays for eight lanes.
+    const auto widest = (int) getSimdPath();
+    const RhodeyFrameInputs inputs { span.depth, span.rightOffsetSteps, span.tremoloRate,
+                                     RhodeyLaneIo::getSineTable() };
+    RhodeyLanes& lanes = span.lanes;
+    int numFinished = 0;
+
+    auto storeLane = [this, &lanes](int k, RhodesVoice* voice, int frame)
+    {
+        RhodeyLaneIo::store(lanes, k, voice->getRhodey(), span.wobbleAmplitude[frame], span.wobbleSpeed[frame],
+                            span.wobblePhaseOffset[frame]);
+    };
+
+    for (int first = 0, width = 0; first < count; first += width)
+    {
+        int p = widest;
+        while (p > 0 && getSimdPathLanes((SimdPath) (p - 1)) >= count - first &&
+               isSimdPathAvailable((SimdPath) (p - 1)))
+            --p;
+        const RhodeyLanesKernel kernel = getSimdPathKernel((SimdPath) p);
+        width = getSimdPathLanes((SimdPath) p);
+        const int used = std::min(width, count - first);
+        for (int k = 0; k < used; ++k)
+            RhodeyLaneIo::load(lanes, k, span.active[first + k]->getRhodey());
+        for (int k = used; k < width; ++k)
+            RhodeyLaneIo::clear(lanes, k);
+
+        for (int a = 0; a < length;)
+        {
+            a = kernel(lanes, inputs, a, length, span.laneLeft, span.laneRight);
+            // A voice ends at the frame its carrier falls idle: it is written back as it was then.
+            for (int k = 0; k < used; ++k)
+                if (lanes.live[k] != 0.0 && RhodeyLaneIo::getCarrierState(lanes, k) == ADSR::IDLE)
+                {
+                    storeLane(k, span.active[first + k], a - 1);
+                    lanes.live[k] = 0.0;
+                    span.finished[numFinished] = span.active[first + k];
+                    span.finishedFrame[numFinished++] = a - 1;
+                }
+        }
+        for (int k = 0; k < used; ++k)
+            if (lanes.live[k] != 0.0)
+                storeLane(k, span.active[first + k], length - 1);
+
+        // The voices summed in the active list's order, as frame by frame.
+        addLanes(used, length, span.laneLeft, span.laneRight, span.voiceLeft, span.voiceRight);
+    }
+
+    // Finished voices go back to the free list in the order frame by frame would put them there:
+    // by frame, and within a frame in list order.
+    for (int n = 1; n < numFinished; ++n)
+        for (int m = n; m > 0 && span.finishedFrame[m - 1] > span.finishedFrame[m]; --m)
+        {
+            std::swap(span.finished[m - 1], span.finished[m]);
+            std::swap(span.finishedFrame[m - 1], span.finishedFrame[m]);
+        }
+    for (int n = 0; n < numFinished; ++n)
+        returnToFreeList(span.finished[n]);
+    return count > 0;
+}
+
+void RhodesChannel::renderEffectSpan(int length, bool voicesSounded, float* left, float* right) noexcept
+{
+    if (voicesSounded)
+        reverbSilent = false;
+    else if (! reverbSilent)
+        reverbSilent = FreeVerbState::isSilent(reverb);
+
+    if (reverbSilent)
+    {
+        for (int j = 0; j < length; ++j)
+            renderSilentFrame(j, left, right);
+        return;
+    }
+
+    splittersSettled = false;
+    settledFrameKnown = false;
+    reverbSpan.process(reverb, span.voiceLeft, span.voiceRight, length);
+    for (int j = 0; j < length; ++j)
+    {
+        const auto bandsLeft = splitterLeft.process((double) (float) reverbSpan.wetLeft[j]);
+        const auto bandsRight = splitterRight.process((double) (float) reverbSpan.wetRight[j]);
+
+        const double dLow = span.driveLow[j];
+        const double dMid = span.driveMid[j];
+        const double dHigh = span.driveHigh[j];
+
+        const auto l = (float) mixBands(applyDrive(bandsLeft.low, dLow), applyDrive(bandsLeft.mid, dMid),
+                                        applyDrive(bandsLeft.high, dHigh));
+        const auto r = (float) mixBands(applyDrive(bandsRight.low, dLow), applyDrive(bandsRight.mid, dMid),
+                                        applyDrive(bandsRight.high, dHigh));
+
+        const float volume = span.volume[j];
+        const float outLeft = (volume * l) * 1.7f;
+        const float outRight = (volume * r) * 1.7f;
+        if (left != nullptr)
+            left[j] = std::isfinite(outLeft) ? outLeft : 0.0f;
+        if (right != nullptr)
+            right[j] = std::isfinite(outRight) ? outRight : 0.0f;
+    }
+}
+
+void RhodesChannel::renderSilentFrame(int j, float* left, float* right) noexcept
+{
+    // Zeros in, zeros kept: the reverb's tick would give 0 (the splitters take either sign of 0
+    // alike), so the splitters hear 0 without it.
+    const double dLow = span.driveLow[j];
+    const double dMid = span.driveMid[j];
+    const double dHigh = span.driveHigh[j];
+    const float volume = span.volume[j];
+    float outLeft, outRight;
+    const double drives[3] = { dLow, dMid, dHigh };
+    if (settledFrameKnown && std::memcmp(drives, settledDrives, sizeof drives) == 0 &&
+        std::memcmp(&volume, &settledVolume, sizeof volume) == 0)
+    {
+        outLeft = settledFrame[0];
+        outRight = settledFrame[1];
+    }
+    else
+    {
+        ThreeBandSplitter beforeLeft = splitterLeft;
+        ThreeBandSplitter beforeRight = splitterRight;
+        const auto bandsLeft = splitterLeft.process(0.0);
+        const auto bandsRight = splitterRight.process(0.0);
+        if (! splittersSettled)
+            splittersSettled = std::memcmp(&beforeLeft, &splitterLeft, sizeof beforeLeft) == 0 &&
+                               std::memcmp(&beforeRight, &splitterRight, sizeof beforeRight) == 0;
+
+        const auto l = (float) mixBands(applyDrive(bandsLeft.low, dLow), applyDrive(bandsLeft.mid, dMid),
+                                        applyDrive(bandsLeft.high, dHigh));
+        const auto r = (float) mixBands(applyDrive(bandsRight.low, dLow), applyDrive(bandsRight.mid, dMid),
+                                        applyDrive(bandsRight.high, dHigh));
+        const float fullLeft = (volume * l) * 1.7f;
+        const float fullRight = (volume * r) * 1.7f;
+        outLeft = std::isfinite(fullLeft) ? fullLeft : 0.0f;
+        outRight = std::isfinite(fullRight) ? fullRight : 0.0f;
+
+        // Once settled, the same drive and volume give this frame again.
+        settledFrameKnown = splittersSettled;
+        std::memcpy(settledDrives, drives, sizeof drives);
+        settledVolume = volume;
+        settledFrame[0] = outLeft;
+        settledFrame[1] = outRight;
+    }
+    if (left != nullptr)
+        left[j] = outLeft;
+    if (right != nullptr)
+        right[j] = outRight;
+}
+
 void RhodesChannel::prepare(double newSampleRate)
 {
     const std::lock_guard<std::recursive_mutex> lock(stkSharedStateMutex());
@@ -188,5 +508,9 @@ void RhodesChannel::prepare(double newSampleRate)
         reverbRate = newSampleRate;
         setUpReverb();
     }
+    // New coefficients, and the reverb may be new: both are looked at again.
+    reverbSilent = false;
+    splittersSettled = false;
+    settledFrameKnown = false;
 }
 } // namespace vamel

@@ -40,6 +40,10 @@ public:
     // render (2, out) with the wobble parameters read once for all voices.
     bool renderStereo(const Wobble& wobble, float* out) noexcept;
 
+    // The instrument, for channels that render voices side by side.
+    Rhodey& getRhodey() noexcept { return rhodey; }
+    const Rhodey& getRhodey() const noexcept { return rhodey; }
+
 private:
     void applyWobble(const Wobble& wobble) noexcept;
 

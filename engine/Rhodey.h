@@ -68,6 +68,9 @@ protected:
     double decayBase_ = 6.0;
 
 private:
+    // Moves the state in and out of voices rendered side by side.
+    friend class RhodeyLaneIo;
+
     // adsr_[0] and adsr_[1], fixed from construction on: one load less per tick.
     ADSR* carrierEnvelope_;
     ADSR* modulatorEnvelope_;

@@ -129,6 +129,9 @@ void SmoothedParameterSet::setValue(SmoothedParameterSet* set, std::uint32_t ind
         p.increment = (v - p.current) / steps;
         p.ramping = 1;
         SmoothedParameter::updateTargetValue(p);
+        // A ramp that does not move is never stepped: its value is set here, as its steps would.
+        if (p.increment == 0.0f && p.curve != ParameterCurve::Integer)
+            p.value = SmoothedParameter::toPlain(p, p.current);
         return;
     }
 

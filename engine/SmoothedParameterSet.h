@@ -58,13 +58,26 @@ struct SmoothedParameterSet
     static void clearChanged(SmoothedParameterSet* set) noexcept;
     static const std::uint32_t* takeChanged(SmoothedParameterSet* set, std::uint32_t& count) noexcept;
 
-    // One ramp step of every ramping parameter; runs every frame.
+    // True while a step of advanceRamps can change a value: a ramp with a step other than 0.
+    static inline bool hasMovingRamps(const SmoothedParameterSet* set) noexcept
+    {
+        for (std::uint32_t n = 0; n < set->rampCount; ++n)
+        {
+            const SmoothedParameter& p = set->records[set->rampList[n]];
+            if (p.ramping == 1 && p.increment != 0.0f)
+                return true;
+        }
+        return false;
+    }
+
+    // One ramp step of every ramping parameter; runs every frame. A step of 0 leaves the value
+    // where setValue put it, so such ramps are passed over.
     static inline void advanceRamps(SmoothedParameterSet* set) noexcept
     {
         for (std::uint32_t n = 0; n < set->rampCount; ++n)
         {
             SmoothedParameter& p = set->records[set->rampList[n]];
-            if (p.ramping != 1)
+            if (p.ramping != 1 || p.increment == 0.0f)
                 continue;
 
             p.current = p.current + p.increment;

@@ -174,6 +174,19 @@ void Channel::renderFrame(int sampleIndex, float* frame)
     processFrame(frame);
 }
 
+void Channel::renderBlock(int numSamples, float* left, float* right)
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float frame[2] = { 0.0f, 0.0f };
+        renderFrame(blockStart + i, frame);
+        if (left != nullptr)
+            left[i] = frame[0];
+        if (right != nullptr)
+            right[i] = frame[1];
+    }
+}
+
 void Channel::renderVoices(float* frame)
 {
     renderVoicesAs<Voice>(frame);

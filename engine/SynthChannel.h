@@ -63,6 +63,9 @@ public:
     void beginBlock(int blockStartSample, int numSamples);
     // One frame: ramps, due events, the active voices, then processFrame. The frame arrives zeroed.
     void renderFrame(int sampleIndex, float* frame);
+    // Frames 0 to numSamples - 1 of the block, the channels into left and right (either may be
+    // null); the same samples as renderFrame frame by frame.
+    virtual void renderBlock(int numSamples, float* left, float* right);
 
     static int compareEventTimes(const ChannelEvent& a, const ChannelEvent& b) noexcept;
 

@@ -119,15 +119,7 @@ void VamelAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
     float* left = numChannels > 0 ? buffer.getWritePointer(0) : nullptr;
     float* right = numChannels > 1 ? buffer.getWritePointer(1) : nullptr;
 
-    for (int i = 0; i < n; ++i)
-    {
-        float frame[2] = { 0.0f, 0.0f };
-        channel->renderFrame(i, frame);
-        if (left != nullptr)
-            left[i] = frame[0];
-        if (right != nullptr)
-            right[i] = frame[1];
-    }
+    channel->renderBlock(n, left, right);
 
     // Channels past the stereo pair would otherwise hand the host whatever the buffer held.
     for (int c = 2; c < numChannels; ++c)

@@ -1,13 +1,19 @@
 #include "engine/RhodesChannel.h"
 #include "engine/RhodesVoice.h"
+#include "engine/SimdPath.h"
 #include "support/FakeChannel.h"
 #include "support/SignalAnalysis.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
+
+#include <xmmintrin.h>
 
 using namespace vamel;
 using vamel::testing::LockCounter;
@@ -175,4 +181,236 @@ TEST_F(RhodesChannelTest, OverflowingDriveReachesTheHostAsSilenceNotInfinity)
         channel->processFrame(frame);
         ASSERT_TRUE(std::isfinite(frame[0]));
     }
+}
+
+namespace
+{
+// Plays the same blocks on two channels: one frame by frame, the other block by block (every
+// other block frame by frame too, so that what a block leaves in the voices is played on).
+class RhodesChannelBlockTest : public ::testing::TestWithParam<int>
+{
+protected:
+    static constexpr int blockSize = 97;
+
+    void SetUp() override
+    {
+        saved = getSimdPath();
+        stk::Stk::setSampleRate(48000.0);
+        reference = std::make_unique<RhodesChannel>(&LockCounter::callback, &lock, 48000.0f);
+        tested = std::make_unique<RhodesChannel>(&LockCounter::callback, &lock, 48000.0f);
+    }
+
+    void TearDown() override { setSimdPath(saved); }
+
+    // The events of block b, queued on both channels.
+    void queueBlock(int b)
+    {
+        for (RhodesChannel* c : { reference.get(), tested.get() })
+        {
+            // Short notes that end within a few blocks, and a chord let go at one frame.
+            c->noteOn(0, 40 + (b * 5) % 30, 0.4f + 0.05f * (float) (b % 10), (b * 13) % blockSize, false);
+            if (b >= 3)
+                c->noteOff(0, 40 + ((b - 3) * 5) % 30, 0.5f, (b * 7) % blockSize, false);
+            if (b % 20 == 0)
+                for (int k = 0; k < 4; ++k)
+                    c->noteOn(0, 90 + k, 0.9f, 5 + k, false);
+            if (b % 20 == 4)
+                for (int k = 0; k < 4; ++k)
+                    c->noteOff(0, 90 + k, 0.5f, 11, false);
+            if (b % 25 == 10)
+                c->controlChange(0, 64, 1.0f, 30, false);
+            if (b % 25 == 20)
+                c->controlChange(0, 64, 0.0f, 60, false);
+            // The wobble and the drive ramp across the block.
+            const float phase = (float) (b % 17) / 16.0f;
+            c->setParameter(wobbleSpeed, phase, (double) blockSize / 48000.0);
+            c->setParameter(wobbleAmplitude, 1.0f - phase, (double) blockSize / 48000.0);
+            c->setParameter(wobblePhaseOffset, phase * 0.5f, (double) blockSize / 48000.0);
+            c->setParameter(driveMid, phase, (double) blockSize / 48000.0);
+        }
+    }
+
+    static std::vector<int> listOrder(const RhodesChannel& c, const SynthBase::Voice* head)
+    {
+        std::vector<int> order;
+        const auto& voices = c.getVoicePool().voices;
+        for (const SynthBase::Voice* v = head; v != nullptr; v = v->next)
+            order.push_back((int) (std::find(voices.begin(), voices.end(), v) - voices.begin()));
+        return order;
+    }
+
+    SimdPath saved = SimdPath::Scalar;
+    LockCounter lock;
+    std::unique_ptr<RhodesChannel> reference;
+    std::unique_ptr<RhodesChannel> tested;
+};
+} // namespace
+
+TEST_P(RhodesChannelBlockTest, RendersTheFrameByFrameSamplesAndLeavesTheVoicesAsFrameByFrame)
+{
+    const auto path = (SimdPath) GetParam();
+    if (! isSimdPathAvailable(path))
+        GTEST_SKIP() << getSimdPathName(path) << " is not on this CPU";
+    setSimdPath(path);
+
+    int finishedVoices = 0;
+    double sumSquares = 0.0;
+    for (int b = 0; b < 120; ++b)
+    {
+        queueBlock(b);
+        std::vector<float> expectedLeft(blockSize), expectedRight(blockSize), left(blockSize), right(blockSize);
+        // The blocks start where the previous one ended, as a host's sample count runs on.
+        const int blockStart = b * blockSize;
+        reference->beginBlock(blockStart, blockSize);
+        for (int i = 0; i < blockSize; ++i)
+        {
+            float frame[2] = { 0.0f, 0.0f };
+            reference->renderFrame(blockStart + i, frame);
+            expectedLeft[(std::size_t) i] = frame[0];
+            expectedRight[(std::size_t) i] = frame[1];
+            sumSquares += (double) frame[0] * frame[0];
+        }
+
+        tested->beginBlock(blockStart, blockSize);
+        if (b % 2 == 0)
+            tested->renderBlock(blockSize, left.data(), right.data());
+        else
+            tested->SynthBase::Channel::renderBlock(blockSize, left.data(), right.data());
+
+        for (int i = 0; i < blockSize; ++i)
+        {
+            ASSERT_EQ(left[(std::size_t) i], expectedLeft[(std::size_t) i]) << "block " << b << " frame " << i;
+            ASSERT_EQ(right[(std::size_t) i], expectedRight[(std::size_t) i]) << "block " << b << " frame " << i;
+        }
+        ASSERT_EQ(listOrder(*tested, tested->getVoicePool().activeHead),
+                  listOrder(*reference, reference->getVoicePool().activeHead))
+            << "block " << b;
+        ASSERT_EQ(listOrder(*tested, tested->getVoicePool().freeHead),
+                  listOrder(*reference, reference->getVoicePool().freeHead))
+            << "block " << b;
+        for (std::size_t v = 0; v < reference->getVoicePool().voices.size(); ++v)
+        {
+            auto* a = static_cast<RhodesVoice*>(reference->getVoicePool().voices[v]);
+            auto* t = static_cast<RhodesVoice*>(tested->getVoicePool().voices[v]);
+            ASSERT_EQ(t->getRhodey().getCarrierState(), a->getRhodey().getCarrierState()) << "voice " << v;
+            ASSERT_EQ(t->getRhodey().lastOut(), a->getRhodey().lastOut()) << "voice " << v;
+        }
+        // A voice is built released and only a tick makes it idle: idle in the free list, it ended.
+        int ended = 0;
+        for (const SynthBase::Voice* v = tested->getVoicePool().freeHead; v != nullptr; v = v->next)
+            ended += static_cast<const RhodesVoice*>(v)->getRhodey().getCarrierState() == ADSR::IDLE ? 1 : 0;
+        finishedVoices = std::max(finishedVoices, ended);
+    }
+    // The notes sounded, and voices ended and were taken again.
+    EXPECT_GT(sumSquares, 1e-3);
+    EXPECT_GT(finishedVoices, 0);
+}
+
+std::string pathTestName(const ::testing::TestParamInfo<int>& info)
+{
+    std::string name = getSimdPathName((SimdPath) info.param);
+    name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, RhodesChannelBlockTest, ::testing::Range(0, numSimdPaths), pathTestName);
+
+namespace
+{
+// Flush-to-zero and denormals-are-zero, as the processor renders.
+class ScopedFlushToZero
+{
+public:
+    ScopedFlushToZero() noexcept : saved(_mm_getcsr()) { _mm_setcsr(saved | 0x8040u); }
+    ~ScopedFlushToZero() { _mm_setcsr(saved); }
+
+private:
+    unsigned int saved;
+};
+} // namespace
+
+// A note, its reverb dying away until the reverb rests, then another note: block by block
+// renders what frame by frame renders all along, and the resting reverb wakes as it should.
+TEST(RhodesChannelRestTest, AReverbThatCameToRestRendersAsFrameByFrame)
+{
+    const ScopedFlushToZero flushToZero;
+    stk::Stk::setSampleRate(48000.0);
+    LockCounter lock;
+    RhodesChannel reference(&LockCounter::callback, &lock, 48000.0f);
+    RhodesChannel tested(&LockCounter::callback, &lock, 48000.0f);
+    constexpr int blockSize = 512;
+    std::vector<float> left(blockSize), right(blockSize);
+
+    int restedAtBlock = -1;
+    int secondNoteBlock = -1;
+    double loudestAfterRest = 0.0;
+    for (int b = 0; b < 48000 * 120 / blockSize && (secondNoteBlock < 0 || b < secondNoteBlock + 40); ++b)
+    {
+        for (RhodesChannel* c : { &reference, &tested })
+        {
+            if (b == 0)
+                c->noteOn(0, 60, 1.0f, 10, false);
+            if (b == 5)
+                c->noteOff(0, 60, 0.5f, 3, false);
+            if (b == secondNoteBlock)
+                c->noteOn(0, 64, 1.0f, 100, false);
+        }
+        reference.beginBlock(0, blockSize);
+        tested.beginBlock(0, blockSize);
+        tested.renderBlock(blockSize, left.data(), right.data());
+        for (int i = 0; i < blockSize; ++i)
+        {
+            float frame[2] = { 0.0f, 0.0f };
+            reference.renderFrame(i, frame);
+            ASSERT_EQ(left[(std::size_t) i], frame[0]) << "block " << b << " frame " << i;
+            ASSERT_EQ(right[(std::size_t) i], frame[1]) << "block " << b << " frame " << i;
+            if (secondNoteBlock >= 0 && b >= secondNoteBlock)
+                loudestAfterRest = std::max(loudestAfterRest, (double) std::abs(frame[0]));
+        }
+        if (restedAtBlock < 0 && tested.isReverbResting() && b > 5)
+        {
+            restedAtBlock = b;
+            secondNoteBlock = b + 3;
+        }
+        if (secondNoteBlock >= 0 && b > secondNoteBlock)
+        {
+            EXPECT_FALSE(tested.isReverbResting()) << "block " << b;
+        }
+    }
+    std::printf("the reverb rested after %.1f s\n", restedAtBlock * (double) blockSize / 48000.0);
+    ASSERT_GE(restedAtBlock, 0) << "the reverb never came to rest";
+    EXPECT_GT(loudestAfterRest, 1e-3);
+}
+
+// Voices at rates of their own cannot share a tremolo step: the block renders frame by frame.
+TEST(RhodesChannelMixedRatesTest, VoicesAtDifferentRatesRenderAsFrameByFrame)
+{
+    stk::Stk::setSampleRate(48000.0);
+    LockCounter lock;
+    RhodesChannel reference(&LockCounter::callback, &lock, 48000.0f);
+    RhodesChannel tested(&LockCounter::callback, &lock, 48000.0f);
+    for (RhodesChannel* c : { &reference, &tested })
+    {
+        static_cast<RhodesVoice*>(c->getVoicePool().voices[5])->setSampleRate(44100.0);
+        for (int k = 0; k < 40; ++k)
+            c->noteOn(0, 40 + k, 0.8f, k, false);
+    }
+    constexpr int blockSize = 256;
+    std::vector<float> left(blockSize), right(blockSize);
+    double sumSquares = 0.0;
+    for (int b = 0; b < 8; ++b)
+    {
+        reference.beginBlock(0, blockSize);
+        tested.beginBlock(0, blockSize);
+        tested.renderBlock(blockSize, left.data(), right.data());
+        for (int i = 0; i < blockSize; ++i)
+        {
+            float frame[2] = { 0.0f, 0.0f };
+            reference.renderFrame(i, frame);
+            ASSERT_EQ(left[(std::size_t) i], frame[0]) << "block " << b << " frame " << i;
+            ASSERT_EQ(right[(std::size_t) i], frame[1]) << "block " << b << " frame " << i;
+            sumSquares += (double) frame[0] * frame[0];
+        }
+    }
+    EXPECT_GT(sumSquares, 1e-3);
 }

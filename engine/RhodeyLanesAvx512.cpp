@@ -1,0 +1,11 @@
+// The lane kernel eight voices at a time; built for AVX-512F, run only where the CPU has it.
+#include "engine/RhodeyLanesKernel.h"
+
+namespace vamel
+{
+int renderRhodeyLanesAvx512(RhodeyLanes& lanes, const RhodeyFrameInputs& inputs, int begin, int end, float* left,
+                            float* right)
+{
+    return Lanes<8>::render(lanes, inputs, begin, end, left, right);
+}
+} // namespace vamel

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "engine/RhodeyLanes.h"
+
+namespace vamel
+{
+// The ways the voices can be rendered: one at a time, or side by side in vector registers.
+// Every path renders the same samples, bit for bit.
+enum class SimdPath : int
+{
+    Scalar = 0,
+    Sse2 = 1,
+    Avx2 = 2,
+    Avx512 = 3,
+};
+
+inline constexpr int numSimdPaths = 4;
+
+const char* getSimdPathName(SimdPath path) noexcept;
+// Voices per kernel call.
+int getSimdPathLanes(SimdPath path) noexcept;
+RhodeyLanesKernel getSimdPathKernel(SimdPath path) noexcept;
+// Whether this CPU (and its operating system) runs the path.
+bool isSimdPathAvailable(SimdPath path) noexcept;
+// The widest path available.
+SimdPath getBestSimdPath() noexcept;
+
+// The path every channel renders its voices through; at first the best available. Setting a
+// path this CPU lacks changes nothing. For tests and the benchmark.
+SimdPath getSimdPath() noexcept;
+void setSimdPath(SimdPath path) noexcept;
+} // namespace vamel
