@@ -316,17 +316,29 @@ int main(int argc, char** argv)
     std::unique_ptr<PeakSignal> peaks;
     if (signal)
         peaks = std::make_unique<PeakSignal>(processor);
-    pump(2000);
 
-    const double wall0 = secondsOf(CLOCK_MONOTONIC);
-    const double cpu0 = secondsOf(CLOCK_PROCESS_CPUTIME_ID);
-    const double server0 = processSeconds(xvfbPid);
-    const long paints0 = editor->paints;
-    pump(static_cast<int>(seconds * 1000.0));
-    const double wall = secondsOf(CLOCK_MONOTONIC) - wall0;
-    const double cpu = secondsOf(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
-    const double server = processSeconds(xvfbPid) - server0;
-    const long paints = editor->paints - paints0;
+    // The loop blocks for the next event, as a host's does (runDispatchLoopUntil polls instead).
+    double wall0 = 0.0, cpu0 = 0.0, server0 = 0.0, wall = 0.0, cpu = 0.0, server = 0.0;
+    long paints0 = 0, paints = 0;
+    constexpr int settlingMs = 2000;
+    juce::Timer::callAfterDelay(settlingMs,
+                                [&]
+                                {
+                                    wall0 = secondsOf(CLOCK_MONOTONIC);
+                                    cpu0 = secondsOf(CLOCK_PROCESS_CPUTIME_ID);
+                                    server0 = processSeconds(xvfbPid);
+                                    paints0 = editor->paints;
+                                });
+    juce::Timer::callAfterDelay(settlingMs + static_cast<int>(seconds * 1000.0),
+                                [&]
+                                {
+                                    wall = secondsOf(CLOCK_MONOTONIC) - wall0;
+                                    cpu = secondsOf(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
+                                    server = processSeconds(xvfbPid) - server0;
+                                    paints = editor->paints - paints0;
+                                    juce::MessageManager::getInstance()->stopDispatchLoop();
+                                });
+    juce::MessageManager::getInstance()->runDispatchLoop();
 
     std::printf("editor %s for %.1f s: process %.2f %% of a core", signal ? "with moving meters" : "at rest", wall,
                 100.0 * cpu / wall);

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Measures the open editor's CPU cost under a private Xvfb display, at rest and with moving meters,
-# and checks that what reaches the display equals a full repaint while the meters move:
+# checks that what reaches the display equals a full repaint while the meters move, and measures
+# the Standalone at rest (no audio device) when the build has it:
 # bench/editor-idle.sh [BUILD_DIR] [SECONDS] [FRAMES_DIR]
 # (defaults build/release, 20, and BUILD_DIR/editor-frames).
 set -eu
@@ -15,7 +16,8 @@ fifo="$data/displayfd"
 mkfifo "$fifo"
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$data"' EXIT INT TERM
+app=""
+trap '[ -n "$app" ] && kill "$app" 2>/dev/null; kill "$xvfb" 2>/dev/null; wait 2>/dev/null; rm -rf "$data"' EXIT INT TERM
 read -r number <"$fifo"
 export DISPLAY=":$number"
 mkdir -p "$data/appdata"
@@ -26,3 +28,20 @@ tool="$build/bench/vamel-editor-idle"
 "$tool" --seconds "$seconds" --xvfb-pid "$xvfb"
 "$tool" --seconds "$seconds" --xvfb-pid "$xvfb" --signal
 "$tool" --frames "$frames"
+
+# User plus system clock ticks of a process.
+ticks() { awk '{ sub(/.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
+standalone="$build/Vamel_artefacts/Release/Standalone/Vamel"
+if [ -x "$standalone" ]; then
+  mkdir -p "$data/home"
+  HOME="$data/home" "$standalone" >/dev/null 2>&1 &
+  app=$!
+  sleep 5
+  a0=$(ticks "$app"); x0=$(ticks "$xvfb")
+  sleep "$seconds"
+  a1=$(ticks "$app"); x1=$(ticks "$xvfb")
+  hz=$(getconf CLK_TCK)
+  awk -v a="$((a1 - a0))" -v x="$((x1 - x0))" -v hz="$hz" -v s="$seconds" 'BEGIN {
+    printf "Standalone at rest for %d s: process %.2f %% of a core, display server %.2f %%\n",
+      s, 100 * a / hz / s, 100 * x / hz / s }'
+fi
