@@ -33,11 +33,22 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
 namespace
 {
+// User and system time of this process, in seconds.
+std::pair<double, double> ownTimes()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t)
+    { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+    return { seconds(usage.ru_utime), seconds(usage.ru_stime) };
+}
+
 double secondsOf(clockid_t clock)
 {
     timespec t {};
@@ -82,6 +93,29 @@ public:
     }
 
     long paints = 0;
+};
+
+// A window of the editor's size with nothing but a 16 ms timer that does nothing: the floor that
+// the timer's wake-ups alone cost.
+class BareWindow : public juce::Component, private juce::Timer
+{
+public:
+    BareWindow()
+    {
+        setSize(1024, 335);
+        startTimer(16);
+    }
+
+    void paint(juce::Graphics& g) override
+    {
+        ++paints;
+        g.fillAll(juce::Colours::grey);
+    }
+
+    long paints = 0;
+
+private:
+    void timerCallback() override {}
 };
 
 // The peak a sounding note would leave: a strike every 1.5 s, decaying, the right channel a little
@@ -279,7 +313,7 @@ int runFrames(CountingEditor& editor, vamel::VellumAudioProcessor& processor, co
 int main(int argc, char** argv)
 {
     double seconds = 10.0;
-    bool signal = false;
+    bool signal = false, bare = false;
     int xvfbPid = 0;
     juce::String frames;
     for (int i = 1; i < argc; ++i)
@@ -294,9 +328,11 @@ int main(int argc, char** argv)
             frames = juce::String::fromUTF8(argv[++i]);
         else if (arg == "--signal")
             signal = true;
+        else if (arg == "--bare")
+            bare = true;
         else
         {
-            std::cerr << "usage: vamel-editor-idle [--seconds N] [--signal] [--xvfb-pid PID] | --frames DIR\n";
+            std::cerr << "usage: vamel-editor-idle [--seconds N] [--signal | --bare] [--xvfb-pid PID] | --frames DIR\n";
             return 2;
         }
     }
@@ -304,13 +340,20 @@ int main(int argc, char** argv)
     XSetErrorHandler(ignoreXError);
     juce::ScopedJuceInitialiser_GUI juce;
     vamel::VamelAudioProcessor processor;
-    auto editor = std::make_unique<CountingEditor>(processor);
-    editor->setTopLeftPosition(0, 0);
-    editor->addToDesktop(0);
-    editor->setVisible(true);
+    std::unique_ptr<CountingEditor> editor;
+    std::unique_ptr<BareWindow> bareWindow;
+    juce::Component* window = nullptr;
+    if (bare)
+        window = (bareWindow = std::make_unique<BareWindow>()).get();
+    else
+        window = (editor = std::make_unique<CountingEditor>(processor)).get();
+    const auto paintCount = [&] { return editor != nullptr ? editor->paints : bareWindow->paints; };
+    window->setTopLeftPosition(0, 0);
+    window->addToDesktop(0);
+    window->setVisible(true);
     pump(500);
 
-    if (frames.isNotEmpty())
+    if (frames.isNotEmpty() && editor != nullptr)
         return runFrames(*editor, processor, juce::File::getCurrentWorkingDirectory().getChildFile(frames));
 
     std::unique_ptr<PeakSignal> peaks;
@@ -319,6 +362,7 @@ int main(int argc, char** argv)
 
     // The loop blocks for the next event, as a host's does (runDispatchLoopUntil polls instead).
     double wall0 = 0.0, cpu0 = 0.0, server0 = 0.0, wall = 0.0, cpu = 0.0, server = 0.0;
+    std::pair<double, double> times0, times;
     long paints0 = 0, paints = 0;
     constexpr int settlingMs = 2000;
     juce::Timer::callAfterDelay(settlingMs,
@@ -326,27 +370,34 @@ int main(int argc, char** argv)
                                 {
                                     wall0 = secondsOf(CLOCK_MONOTONIC);
                                     cpu0 = secondsOf(CLOCK_PROCESS_CPUTIME_ID);
+                                    times0 = ownTimes();
                                     server0 = processSeconds(xvfbPid);
-                                    paints0 = editor->paints;
+                                    paints0 = paintCount();
                                 });
     juce::Timer::callAfterDelay(settlingMs + static_cast<int>(seconds * 1000.0),
                                 [&]
                                 {
                                     wall = secondsOf(CLOCK_MONOTONIC) - wall0;
                                     cpu = secondsOf(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
+                                    times = ownTimes();
+                                    times = { times.first - times0.first, times.second - times0.second };
                                     server = processSeconds(xvfbPid) - server0;
-                                    paints = editor->paints - paints0;
+                                    paints = paintCount() - paints0;
                                     juce::MessageManager::getInstance()->stopDispatchLoop();
                                 });
     juce::MessageManager::getInstance()->runDispatchLoop();
 
-    std::printf("editor %s for %.1f s: process %.2f %% of a core", signal ? "with moving meters" : "at rest", wall,
-                100.0 * cpu / wall);
+    const char* what = bare     ? "bare window with a 16 ms timer"
+                       : signal ? "editor with moving meters"
+                                : "editor at rest";
+    std::printf("%s for %.1f s: process %.2f %% of a core (user %.2f %%, system %.2f %%)", what, wall,
+                100.0 * cpu / wall, 100.0 * times.first / wall, 100.0 * times.second / wall);
     if (server0 >= 0.0)
         std::printf(", display server %.2f %%", 100.0 * server / wall);
-    std::printf(", %.1f editor paints per second\n", static_cast<double>(paints) / wall);
+    std::printf(", %.1f window paints per second\n", static_cast<double>(paints) / wall);
 
     peaks.reset();
     editor.reset();
+    bareWindow.reset();
     return 0;
 }

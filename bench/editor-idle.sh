@@ -27,6 +27,7 @@ export VAMEL_DATA_DIR="$data"
 tool="$build/bench/vamel-editor-idle"
 "$tool" --seconds "$seconds" --xvfb-pid "$xvfb"
 "$tool" --seconds "$seconds" --xvfb-pid "$xvfb" --signal
+"$tool" --seconds "$seconds" --xvfb-pid "$xvfb" --bare
 "$tool" --frames "$frames"
 
 # User plus system clock ticks of a process.
