@@ -40,8 +40,9 @@ public:
 
     static juce::Colour colourFor(int colourIndex);
 
-    // Repaints the LEDs that would now be drawn differently from what the last call (or the last
-    // paint) put on screen, and nothing when none would. Call it after changing the fields.
+    // Repaints the rows of the LEDs that would now be drawn differently from what the last call
+    // (or the last paint) put on screen, and nothing when none would. Call it after changing the
+    // fields.
     void repaintChangedLeds();
 
     juce::Image ledImages[3];
@@ -77,8 +78,8 @@ private:
 
     void computeLook(Look& look) const;
 
-    // The look on screen once the repaints asked for are done; valid is false when a paint drew
-    // something else (fields changed without repaintChangedLeds).
+    // The look on screen once the repaints asked for are done; shownValid is false before the
+    // first call and when a paint drew something else (fields changed without a call).
     Look shown;
     Look scratch;
     bool shownValid = false;
