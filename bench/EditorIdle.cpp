@@ -1,16 +1,19 @@
 // vamel-editor-idle: what an open editor costs, on a real X display (Xvfb in the scripts).
 //
-//   vamel-editor-idle [--seconds N] [--signal] [--xvfb-pid PID]
+//   vamel-editor-idle [--seconds N] [--signal | --bare] [--xvfb-pid PID]
 //       opens the product editor in a window, lets the message loop run for N seconds (10 by
 //       default) after a 2 s settling time and reports the process's CPU time as a share of one
-//       core, with the display server's share when its process id is given, and how often the
-//       editor was painted. With --signal the output peaks follow a repeating piano-like decay,
-//       so that the meters move; without it the editor is at rest (silence).
+//       core (user and system apart), the display server's share when its process id is given,
+//       and how often the window was painted. With --signal the output peaks follow a repeating
+//       piano-like decay (written from a 5 ms timer of its own), so that the meters move; without
+//       it the editor is at rest (silence). --bare opens a window of the same size with a 16 ms
+//       timer that does nothing instead: the floor that JUCE's window and one timer cost.
 //
 //   vamel-editor-idle --frames DIR
-//       plays a fixed sequence of levels into the meters, one editor timer tick at a time; after
-//       each tick the window's pixels on the display must equal a full repaint of the editor.
-//       Writes a few of the frames as PNG files into DIR and exits with 1 on any difference.
+//       plays a fixed sequence of levels into the meters, one editor timer tick at a time, and
+//       after each tick compares the window's pixels on the display with a full repaint of the
+//       editor. Writes every frame as a PNG file into DIR and exits with 1 when a frame differs by
+//       more than JUCE's rounding at the ends of clipped runs.
 //
 // VAMEL_DATA_DIR must name a data folder with appdata/Assets.rma (bench/editor-idle.sh makes one).
 
@@ -95,8 +98,7 @@ public:
     long paints = 0;
 };
 
-// A window of the editor's size with nothing but a 16 ms timer that does nothing: the floor that
-// the timer's wake-ups alone cost.
+// A window of the editor's size with nothing but a 16 ms timer that does nothing.
 class BareWindow : public juce::Component, private juce::Timer
 {
 public:
