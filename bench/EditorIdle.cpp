@@ -1,13 +1,14 @@
 // vamel-editor-idle: what an open editor costs, on a real X display (Xvfb in the scripts).
 //
-//   vamel-editor-idle [--seconds N] [--signal | --bare] [--xvfb-pid PID]
+//   vamel-editor-idle [--seconds N] [--signal | --bare | --window] [--xvfb-pid PID]
 //       opens the product editor in a window, lets the message loop run for N seconds (10 by
 //       default) after a 2 s settling time and reports the process's CPU time as a share of one
 //       core (user and system apart), the display server's share when its process id is given,
 //       and how often the window was painted. With --signal the output peaks follow a repeating
 //       piano-like decay (written from a 5 ms timer of its own), so that the meters move; without
 //       it the editor is at rest (silence). --bare opens a window of the same size with a 16 ms
-//       timer that does nothing instead: the floor that JUCE's window and one timer cost.
+//       timer that does nothing instead, --window the window alone: the floors that JUCE's window
+//       (with its own repaint timer) and one timer more cost.
 //
 //   vamel-editor-idle --frames DIR
 //       plays a fixed sequence of levels into the meters, one editor timer tick at a time, and
@@ -98,14 +99,15 @@ public:
     long paints = 0;
 };
 
-// A window of the editor's size with nothing but a 16 ms timer that does nothing.
+// A window of the editor's size with nothing but, when asked for, a 16 ms timer that does nothing.
 class BareWindow : public juce::Component, private juce::Timer
 {
 public:
-    BareWindow()
+    explicit BareWindow(bool withTimer)
     {
         setSize(1024, 335);
-        startTimer(16);
+        if (withTimer)
+            startTimer(16);
     }
 
     void paint(juce::Graphics& g) override
@@ -315,7 +317,7 @@ int runFrames(CountingEditor& editor, vamel::VellumAudioProcessor& processor, co
 int main(int argc, char** argv)
 {
     double seconds = 10.0;
-    bool signal = false, bare = false;
+    bool signal = false, bare = false, timer = true;
     int xvfbPid = 0;
     juce::String frames;
     for (int i = 1; i < argc; ++i)
@@ -332,9 +334,12 @@ int main(int argc, char** argv)
             signal = true;
         else if (arg == "--bare")
             bare = true;
+        else if (arg == "--window")
+            bare = true, timer = false;
         else
         {
-            std::cerr << "usage: vamel-editor-idle [--seconds N] [--signal | --bare] [--xvfb-pid PID] | --frames DIR\n";
+            std::cerr << "usage: vamel-editor-idle [--seconds N] [--signal | --bare | --window] [--xvfb-pid PID] | "
+                         "--frames DIR\n";
             return 2;
         }
     }
@@ -346,7 +351,7 @@ int main(int argc, char** argv)
     std::unique_ptr<BareWindow> bareWindow;
     juce::Component* window = nullptr;
     if (bare)
-        window = (bareWindow = std::make_unique<BareWindow>()).get();
+        window = (bareWindow = std::make_unique<BareWindow>(timer)).get();
     else
         window = (editor = std::make_unique<CountingEditor>(processor)).get();
     const auto paintCount = [&] { return editor != nullptr ? editor->paints : bareWindow->paints; };

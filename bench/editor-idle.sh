@@ -28,6 +28,7 @@ tool="$build/bench/vamel-editor-idle"
 "$tool" --seconds "$seconds" --xvfb-pid "$xvfb"
 "$tool" --seconds "$seconds" --xvfb-pid "$xvfb" --signal
 "$tool" --seconds "$seconds" --xvfb-pid "$xvfb" --bare
+"$tool" --seconds "$seconds" --xvfb-pid "$xvfb" --window
 "$tool" --frames "$frames"
 
 # User plus system clock ticks of a process.
