@@ -394,9 +394,11 @@ int main(int argc, char** argv)
                                 });
     juce::MessageManager::getInstance()->runDispatchLoop();
 
-    const char* what = bare     ? "bare window with a 16 ms timer"
-                       : signal ? "editor with moving meters"
-                                : "editor at rest";
+    const char* what = "editor at rest";
+    if (bare)
+        what = timer ? "bare window with a 16 ms timer" : "bare window alone";
+    else if (signal)
+        what = "editor with moving meters";
     std::printf("%s for %.1f s: process %.2f %% of a core (user %.2f %%, system %.2f %%)", what, wall,
                 100.0 * cpu / wall, 100.0 * times.first / wall, 100.0 * times.second / wall);
     if (server0 >= 0.0)
