@@ -44,6 +44,15 @@ int countLit(const std::vector<juce::uint32>& colours)
     return lit;
 }
 
+// Which LEDs are lit, bottom first.
+std::vector<bool> litPattern(const RMMeters& meter)
+{
+    std::vector<bool> lit;
+    for (int i = 0; i < meter.ledCount; ++i)
+        lit.push_back(meter.isLedLit(i));
+    return lit;
+}
+
 class MetersTest : public ::testing::Test
 {
 protected:
@@ -55,8 +64,17 @@ protected:
         meter.setBounds(0, 0, 4, 135);
     }
 
+    // Shows the meter and records its repaints from now on.
+    void recordRepaints()
+    {
+        meter.setVisible(true);
+        meter.setCachedComponentImage(new testing::RepaintRecorder(meter, repaints));
+        repaints.clear();
+    }
+
     juce::ScopedJuceInitialiser_GUI juce;
     RMMeters meter;
+    std::vector<juce::Rectangle<int>> repaints;
 };
 
 TEST_F(MetersTest, NewMeterIsSilentPlainAndTransparentToTheMouse)
@@ -200,6 +218,93 @@ TEST_F(MetersTest, PicturesReplaceTheSquaresOnlyWhenTheGreenOneIsLoaded)
     EXPECT_EQ(colours[29], redArgb);
 }
 
+TEST_F(MetersTest, RepaintCoversTheRowsOfTheLedsThatChangedAndNothingWhenNoneDid)
+{
+    const struct
+    {
+        float from, to;
+    } cases[] = { { -100.0f, -100.0f }, { -100.0f, -99.0f }, { 6.0f, 7.0f },    { -100.0f, 0.0f },
+                  { 0.0f, -1.0f },      { -12.0f, -40.0f },  { 6.0f, -100.0f }, { -40.0f, -12.0f } };
+    recordRepaints();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(juce::String(c.from) + " dB to " + juce::String(c.to) + " dB");
+        meter.levelDb = c.from;
+        meter.repaintChangedLeds();
+        const auto before = litPattern(meter);
+        repaints.clear();
+
+        meter.levelDb = c.to;
+        meter.repaintChangedLeds();
+        const auto after = litPattern(meter);
+
+        if (before == after)
+        {
+            EXPECT_TRUE(repaints.empty());
+            continue;
+        }
+
+        ASSERT_EQ(repaints.size(), 1u);
+        const auto area = repaints.front();
+        EXPECT_EQ(area.getX(), 0);
+        EXPECT_EQ(area.getWidth(), meter.getWidth());
+        for (int i = 0; i < meter.ledCount; ++i)
+        {
+            const auto square = meter.ledBounds(i);
+            if (before[(size_t) i] != after[(size_t) i])
+                EXPECT_TRUE(area.toFloat().contains(square)) << "LED " << i << " changed";
+            else
+                EXPECT_FALSE(area.toFloat().contains(square.getCentre())) << "LED " << i << " did not change";
+        }
+    }
+}
+
+TEST_F(MetersTest, NewPicturesOrAnotherLedCountRepaintTheWholeMeter)
+{
+    recordRepaints();
+    meter.levelDb = -20.0f;
+    meter.repaintChangedLeds();
+    repaints.clear();
+
+    meter.ledImages[0] = testing::filledImage(8, 8, juce::Colours::lime);
+    meter.repaintChangedLeds();
+    EXPECT_EQ(repaints, (std::vector<juce::Rectangle<int>> { meter.getLocalBounds() }));
+
+    repaints.clear();
+    meter.offImage = testing::filledImage(8, 8, juce::Colours::blue);
+    meter.repaintChangedLeds();
+    EXPECT_EQ(repaints, (std::vector<juce::Rectangle<int>> { meter.getLocalBounds() }));
+
+    repaints.clear();
+    meter.repaintChangedLeds();
+    EXPECT_TRUE(repaints.empty());
+
+    meter.ledCount = 20;
+    meter.repaintChangedLeds();
+    EXPECT_EQ(repaints, (std::vector<juce::Rectangle<int>> { meter.getLocalBounds() }));
+}
+
+TEST_F(MetersTest, APaintOfFieldsChangedBehindItsBackMakesTheNextRepaintWhole)
+{
+    recordRepaints();
+    meter.repaintChangedLeds();
+    repaints.clear();
+
+    // Something else repaints the meter while it shows a level nobody told it about...
+    meter.levelDb = 0.0f;
+    testing::paintOf(meter);
+    // ...so going back to the level it last repainted for must still redraw the LEDs.
+    meter.levelDb = -100.0f;
+    meter.repaintChangedLeds();
+    EXPECT_EQ(repaints, (std::vector<juce::Rectangle<int>> { meter.getLocalBounds() }));
+
+    repaints.clear();
+    testing::paintOf(meter);
+    meter.repaintChangedLeds();
+    EXPECT_TRUE(repaints.empty());
+}
+
 TEST_F(MetersTest, MeterAddsNothingToTheBackground)
 {
     juce::Component content;
@@ -323,5 +428,43 @@ TEST_F(VellumMetersTest, NonFiniteLevelsDoNotFreezeTheMeter)
     EXPECT_EQ(meters.left.levelDb, -100.0f);
     EXPECT_EQ(meters.right.levelDb, -100.0f);
 }
+TEST_F(VellumMetersTest, SilenceStopsTheRepaintsOnceTheLastLedIsDarkAndALevelBringsThemBack)
+{
+    RMAssetArchive empty { juce::File {} };
+    meters.loadLedImages(empty);
+    meters.setBounds(0, 0, 13, 135);
+    std::vector<juce::Rectangle<int>> leftRepaints, rightRepaints;
+    meters.left.setCachedComponentImage(new testing::RepaintRecorder(meters.left, leftRepaints));
+    meters.right.setCachedComponentImage(new testing::RepaintRecorder(meters.right, rightRepaints));
+
+    meters.setLevels(0.0f, 0.0f);
+    EXPECT_FALSE(leftRepaints.empty());
+    EXPECT_FALSE(rightRepaints.empty());
+
+    // While the level falls, an update repaints exactly when the lit LEDs change.
+    int changes = 0, lastChange = 0;
+    for (int update = 1; update <= 250; ++update)
+    {
+        const auto before = litPattern(meters.left);
+        leftRepaints.clear();
+        rightRepaints.clear();
+        meters.setLevels(-100.0f, -100.0f);
+        const bool changed = litPattern(meters.left) != before;
+        changes += changed ? 1 : 0;
+        lastChange = changed ? update : lastChange;
+
+        EXPECT_EQ(! leftRepaints.empty(), changed) << "update " << update;
+        EXPECT_EQ(leftRepaints.empty(), rightRepaints.empty()) << "update " << update;
+    }
+    EXPECT_EQ(changes, 27);
+    EXPECT_EQ(lastChange, 98);
+
+    leftRepaints.clear();
+    rightRepaints.clear();
+    meters.setLevels(-20.0f, -100.0f);
+    EXPECT_FALSE(leftRepaints.empty());
+    EXPECT_TRUE(rightRepaints.empty());
+}
+
 } // namespace
 } // namespace vamel

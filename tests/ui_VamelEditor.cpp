@@ -304,6 +304,60 @@ TEST_F(VamelEditorTest, TimerTickBringsEveryWidgetToItsParameter)
     EXPECT_TRUE(fixture.host.events.empty());
 }
 
+TEST_F(VamelEditorTest, EditorAtRestRepaintsNothingAndAChangeRepaintsOnlyItsWidget)
+{
+    // Parameters away from their defaults, and a few ticks for every widget and both meters to
+    // take their first look.
+    for (int index = 0; index < 9; ++index)
+        fixture.parameter(index).setValueNotifyingHost(0.3f + 0.05f * static_cast<float>(index));
+    editor->setVisible(true);
+    std::vector<juce::Rectangle<int>> repaints;
+    editor->setCachedComponentImage(new testing::RepaintRecorder(*editor, repaints));
+    for (int tick = 0; tick < 3; ++tick)
+        editor->timerCallback();
+
+    repaints.clear();
+    for (int tick = 0; tick < 100; ++tick)
+        editor->timerCallback();
+    EXPECT_EQ(repaints, std::vector<juce::Rectangle<int>>()) << "at rest";
+
+    const auto areaOf = [this](juce::Component& widget)
+    { return editor->getLocalArea(&widget, widget.getLocalBounds()); };
+    const struct
+    {
+        int index;
+        juce::Component* widget;
+    } bound[] = { { 0, &editor->volumeKnob },  { 1, &editor->xyPad },       { 2, &editor->xyPad },
+                  { 3, &editor->phaseSlider }, { 4, &editor->decaySlider }, { 5, &editor->airKnob },
+                  { 6, &editor->lowKnob },     { 7, &editor->midKnob },     { 8, &editor->highKnob } };
+    for (const auto& b : bound)
+    {
+        SCOPED_TRACE(b.index);
+        repaints.clear();
+        fixture.parameter(b.index).setValueNotifyingHost(0.9f);
+        editor->timerCallback();
+        EXPECT_EQ(repaints, (std::vector<juce::Rectangle<int>> { areaOf(*b.widget) }));
+
+        repaints.clear();
+        editor->timerCallback();
+        EXPECT_EQ(repaints, std::vector<juce::Rectangle<int>>()) << "the same value again";
+    }
+
+    // A peak lights LEDs of its own meter only, and the fall repaints it until it is dark again.
+    repaints.clear();
+    fixture.processor->peakLeft = 0.5f;
+    editor->timerCallback();
+    ASSERT_FALSE(repaints.empty());
+    for (const auto& area : repaints)
+        EXPECT_TRUE(areaOf(editor->meters.left).contains(area)) << area.toString();
+
+    for (int tick = 0; tick < 100; ++tick)
+        editor->timerCallback();
+    repaints.clear();
+    editor->timerCallback();
+    EXPECT_EQ(repaints, std::vector<juce::Rectangle<int>>()) << "after the fall";
+}
+
 TEST_F(VamelEditorTest, PresetArrowLoadsTheNextPresetAndTheWidgetsFollow)
 {
     testing::EditorFixture withPresets(true, true);

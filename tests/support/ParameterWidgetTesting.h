@@ -48,6 +48,35 @@ inline void countRepaints(juce::Component& component, int& count)
     count = 0;
 }
 
+// The repaints a component asks for (it must be visible), in its own coordinates: a repaint of the
+// whole component is recorded as its bounds at that moment.
+class RepaintRecorder : public juce::CachedComponentImage
+{
+public:
+    explicit RepaintRecorder(juce::Component& componentToWatch, std::vector<juce::Rectangle<int>>& areasToFill)
+        : component(componentToWatch),
+          areas(areasToFill)
+    {
+    }
+
+    void paint(juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        areas.push_back(component.getLocalBounds());
+        return true;
+    }
+    bool invalidate(const juce::Rectangle<int>& area) override
+    {
+        areas.push_back(area);
+        return true;
+    }
+    void releaseResources() override {}
+
+private:
+    juce::Component& component;
+    std::vector<juce::Rectangle<int>>& areas;
+};
+
 // One call a widget made on its delegate.
 struct DelegateCall
 {

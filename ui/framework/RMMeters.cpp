@@ -62,32 +62,86 @@ juce::Rectangle<float> RMMeters::ledBounds(int index) const
     return { 0.0f, static_cast<float>(getHeight()) - along - ledSize, ledSize, ledSize };
 }
 
-void RMMeters::paint(juce::Graphics& g)
+bool RMMeters::Look::sameFrame(const Look& other) const
 {
-    const bool usePictures = ledImages[0].isValid();
+    if (pictures != other.pictures || leds.size() != other.leds.size())
+        return false;
 
-    if (ledCount < 1)
-        return;
+    for (int c = 0; c < 4; ++c)
+        if (images[c] != other.images[c])
+            return false;
 
+    return true;
+}
+
+void RMMeters::computeLook(Look& look) const
+{
+    look.pictures = ledImages[0].isValid();
+    for (int c = 0; c < 3; ++c)
+        look.images[c] = look.pictures ? ledImages[c] : juce::Image();
+    look.images[unlit] = look.pictures ? offImage : juce::Image();
+
+    look.leds.resize(static_cast<size_t>(juce::jmax(0, ledCount)));
     for (int i = 0; i < ledCount; ++i)
     {
-        const int colourIndex = colourIndexForMark(ledMark(i, ledCount));
-        const auto square = ledBounds(i);
+        auto& led = look.leds[static_cast<size_t>(i)];
+        led.square = ledBounds(i);
+        led.colourIndex = isLedLit(i) ? colourIndexForMark(ledMark(i, ledCount)) : unlit;
+    }
+}
 
-        if (isLedLit(i))
+void RMMeters::repaintChangedLeds()
+{
+    computeLook(scratch);
+
+    if (! shownValid || ! scratch.sameFrame(shown))
+    {
+        repaint();
+    }
+    else
+    {
+        juce::Rectangle<int> changed;
+        for (size_t i = 0; i < scratch.leds.size(); ++i)
         {
-            if (usePictures)
-                drawImageStretched(g, ledImages[colourIndex], square);
-            else
-                drawLed(g, square, colourIndex);
+            const auto& now = scratch.leds[i];
+            const auto& before = shown.leds[i];
+            if (now == before)
+                continue;
+
+            const auto area =
+                now.square.getSmallestIntegerContainer().getUnion(before.square.getSmallestIntegerContainer());
+            changed = changed.isEmpty() ? area : changed.getUnion(area);
         }
+
+        // Across the whole meter, so that the background behind it is drawn in the same runs
+        // of pixels as when the whole meter repaints.
+        if (horizontal)
+            changed = changed.withY(0).withHeight(getHeight());
         else
-        {
-            if (usePictures)
-                drawImageStretched(g, offImage, square);
-            else
-                drawLed(g, square, unlit);
-        }
+            changed = changed.withX(0).withWidth(getWidth());
+
+        if (! changed.isEmpty())
+            repaint(changed);
+    }
+
+    std::swap(shown, scratch);
+    shownValid = true;
+}
+
+void RMMeters::paint(juce::Graphics& g)
+{
+    computeLook(scratch);
+
+    // Drawing something other than the look asked for means the fields changed behind
+    // repaintChangedLeds: its next call repaints everything.
+    shownValid = shownValid && scratch.sameFrame(shown) && scratch.leds == shown.leds;
+
+    for (const auto& led : scratch.leds)
+    {
+        if (scratch.pictures)
+            drawImageStretched(g, scratch.images[led.colourIndex], led.square);
+        else
+            drawLed(g, led.square, led.colourIndex);
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <vector>
+
 namespace vamel
 {
 // One column (or row) of square LEDs showing a level in dB: green below -13 dB, yellow up to
@@ -38,6 +40,11 @@ public:
 
     static juce::Colour colourFor(int colourIndex);
 
+    // Repaints the rows of the LEDs that would now be drawn differently from what the last call
+    // (or the last paint) put on screen, and nothing when none would. Call it after changing the
+    // fields.
+    void repaintChangedLeds();
+
     juce::Image ledImages[3];
     juce::Image offImage;
     float ledSize = 0.0f;
@@ -46,6 +53,37 @@ public:
     float levelDb = -100.0f;
 
 private:
+    // What paint draws: the pictures (when used), and each LED's square and colour index (unlit
+    // is 3).
+    struct Look
+    {
+        struct Led
+        {
+            juce::Rectangle<float> square;
+            int colourIndex = unlit;
+
+            bool operator==(const Led& other) const
+            {
+                return colourIndex == other.colourIndex && square == other.square;
+            }
+        };
+
+        // The same pictures and number of LEDs.
+        bool sameFrame(const Look& other) const;
+
+        bool pictures = false;
+        juce::Image images[4];
+        std::vector<Led> leds;
+    };
+
+    void computeLook(Look& look) const;
+
+    // The look on screen once the repaints asked for are done; shownValid is false before the
+    // first call and when a paint drew something else (fields changed without a call).
+    Look shown;
+    Look scratch;
+    bool shownValid = false;
+
     JUCE_DECLARE_NON_COPYABLE(RMMeters)
 };
 } // namespace vamel

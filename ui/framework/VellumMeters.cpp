@@ -45,9 +45,9 @@ void VellumMeters::loadLedImages(RMAssetArchive& archive)
 void VellumMeters::setLevels(float leftDb, float rightDb)
 {
     left.levelDb = nextLevel(left.levelDb, leftDb);
-    left.repaint();
+    left.repaintChangedLeds();
     right.levelDb = nextLevel(right.levelDb, rightDb);
-    right.repaint();
+    right.repaintChangedLeds();
 }
 
 void VellumMeters::resized()
