@@ -121,6 +121,8 @@ RhodesChannel::RhodesChannel(SynthBase::LockCallback lockCallback, void* userDat
     }
 
     initialise(std::move(voices));
+    // The CPU check behind the voices' path runs once, here, rather than in the first block.
+    (void) getSimdPath();
     stkSharedStateMutex().unlock(); // taken by the StkConstructionLock base
 }
 
