@@ -1,6 +1,7 @@
 #include "engine/RhodesChannel.h"
 #include "engine/RhodesVoice.h"
 #include "engine/SimdPath.h"
+#include "support/ChannelRender.h"
 #include "support/FakeChannel.h"
 #include "support/SignalAnalysis.h"
 
@@ -30,19 +31,7 @@ protected:
     }
 
     // Renders n frames with everything already queued; returns left and right.
-    std::pair<std::vector<double>, std::vector<double>> render(int n)
-    {
-        std::vector<double> left, right;
-        channel->beginBlock(0, n);
-        for (int i = 0; i < n; ++i)
-        {
-            float frame[2] = { 0.0f, 0.0f };
-            channel->renderFrame(i, frame);
-            left.push_back(frame[0]);
-            right.push_back(frame[1]);
-        }
-        return { left, right };
-    }
+    vamel::testing::ChannelRender render(int n) { return vamel::testing::renderFrames(*channel, n); }
 
     int activeVoices() const
     {
