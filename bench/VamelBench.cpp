@@ -81,6 +81,17 @@ private:
     std::vector<double> best;
 };
 
+// Hands the bank each event due at this sample of the scene, from next on.
+void playEventsAt(StkRhodeyBank& bank, const std::vector<SceneBlocks::TimedEvent>& events, std::size_t& next,
+                  int sample)
+{
+    while (next < events.size() && events[next].sample == sample)
+    {
+        bank.handleMidi(events[next].bytes, events[next].numBytes);
+        ++next;
+    }
+}
+
 // One scene at one rate and block size, on the processor and on STK's Rhodey.
 class Cell
 {
@@ -135,11 +146,7 @@ public:
             const auto start = Clock::now();
             for (int i = 0; i < config.blockSize; ++i)
             {
-                while (next < events.size() && events[next].sample == first + i)
-                {
-                    bank.handleMidi(events[next].bytes, events[next].numBytes);
-                    ++next;
-                }
+                playEventsAt(bank, events, next, first + i);
                 out[(std::size_t) i] = bank.tick();
             }
             const double elapsed = secondsSince(start);
@@ -168,11 +175,7 @@ public:
             const auto start = Clock::now();
             for (int i = 0; i < config.blockSize;)
             {
-                while (next < events.size() && events[next].sample == first + i)
-                {
-                    bank.handleMidi(events[next].bytes, events[next].numBytes);
-                    ++next;
-                }
+                playEventsAt(bank, events, next, first + i);
                 int end = std::min(config.blockSize, i + StkRhodeyBank::maxBlockFrames);
                 if (next < events.size())
                     end = std::min(end, events[next].sample - first);

@@ -15,6 +15,13 @@ void RhodeyLaneIo::loadEnvelope(RhodeyLanes::Envelope& e, int k, const ADSR& a) 
     e.sustainLevel[k] = a.sustainLevel_;
 }
 
+void RhodeyLaneIo::storeEnvelope(const RhodeyLanes::Envelope& e, int k, ADSR& a) noexcept
+{
+    a.state_ = (int) e.state[k];
+    a.value_ = e.value[k];
+    a.target_ = e.target[k];
+}
+
 namespace
 {
 void clearEnvelope(RhodeyLanes::Envelope& e, int k) noexcept
@@ -69,18 +76,12 @@ void RhodeyLaneIo::store(const RhodeyLanes& s, int k, Rhodey& r, float wobbleAmp
     SineOscillator& carrier = r.operators_[0];
     modulator.time_ = s.modulatorTime[k];
     modulator.lastSample_ = s.lastModulator[k];
-    ADSR& m = *r.modulatorEnvelope_;
-    m.state_ = (int) s.modulatorEnvelope.state[k];
-    m.value_ = s.modulatorEnvelope.value[k];
-    m.target_ = s.modulatorEnvelope.target[k];
+    storeEnvelope(s.modulatorEnvelope, k, *r.modulatorEnvelope_);
 
     carrier.time_ = s.carrierTime[k];
     carrier.phaseOffset_ = s.carrierPhaseOffset[k];
     carrier.lastSample_ = s.lastCarrier[k];
-    ADSR& c = *r.carrierEnvelope_;
-    c.state_ = (int) s.carrierEnvelope.state[k];
-    c.value_ = s.carrierEnvelope.value[k];
-    c.target_ = s.carrierEnvelope.target[k];
+    storeEnvelope(s.carrierEnvelope, k, *r.carrierEnvelope_);
 
     r.lowpassState_ = s.lowpassState[k];
     r.lastOutput_ = s.lastOutput[k];

@@ -28,5 +28,7 @@ public:
 
 private:
     static void loadEnvelope(RhodeyLanes::Envelope& envelope, int lane, const ADSR& adsr) noexcept;
+    // Writes back what ticking changes: the state, the value and the target.
+    static void storeEnvelope(const RhodeyLanes::Envelope& envelope, int lane, ADSR& adsr) noexcept;
 };
 } // namespace vamel

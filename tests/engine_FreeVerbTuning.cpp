@@ -2,6 +2,7 @@
 
 #include "engine/FreeVerbTuning.h"
 #include "engine/RhodesChannel.h"
+#include "support/ChannelRender.h"
 #include "support/FakeChannel.h"
 #include "support/SignalAnalysis.h"
 
@@ -277,16 +278,7 @@ TEST(FreeVerbTuningTest, WithFullAirTheTailAfterShortNotesFallsAsFastAtEveryRate
             channel->noteOn(0, note, 1.0f, 0, true);
             channel->noteOff(0, note, 0.0f, noteOff, true);
         }
-        const int n = noteOff + (int) (1.5 * rate);
-        std::vector<double> left, right;
-        channel->beginBlock(0, n);
-        for (int i = 0; i < n; ++i)
-        {
-            float frame[2] = { 0.0f, 0.0f };
-            channel->renderFrame(i, frame);
-            left.push_back(frame[0]);
-            right.push_back(frame[1]);
-        }
+        const auto [left, right] = vamel::testing::renderFrames(*channel, noteOff + (int) (1.5 * rate));
         EXPECT_TRUE(vamel::testing::allFinite(left) && vamel::testing::allFinite(right));
         EXPECT_GT(vamel::testing::peakMagnitude(left, 0, (std::size_t) noteOff), 0.05) << rate;
         return decayTime30(left, right, (std::size_t) noteOff, rate);

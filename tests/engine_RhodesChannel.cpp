@@ -1,6 +1,7 @@
 #include "engine/RhodesChannel.h"
 #include "engine/RhodesVoice.h"
 #include "engine/SimdPath.h"
+#include "support/ChannelRender.h"
 #include "support/FakeChannel.h"
 #include "support/SignalAnalysis.h"
 
@@ -30,19 +31,7 @@ protected:
     }
 
     // Renders n frames with everything already queued; returns left and right.
-    std::pair<std::vector<double>, std::vector<double>> render(int n)
-    {
-        std::vector<double> left, right;
-        channel->beginBlock(0, n);
-        for (int i = 0; i < n; ++i)
-        {
-            float frame[2] = { 0.0f, 0.0f };
-            channel->renderFrame(i, frame);
-            left.push_back(frame[0]);
-            right.push_back(frame[1]);
-        }
-        return { left, right };
-    }
+    vamel::testing::ChannelRender render(int n) { return vamel::testing::renderFrames(*channel, n); }
 
     int activeVoices() const
     {
@@ -327,6 +316,27 @@ public:
 private:
     unsigned int saved;
 };
+
+// Renders one block of the tested channel in one go into left and right, and the reference frame by frame;
+// succeeds when the two agree to the bit.
+::testing::AssertionResult rendersAsFrameByFrame(RhodesChannel& reference, RhodesChannel& tested,
+                                                 std::vector<float>& left, std::vector<float>& right)
+{
+    const int blockSize = (int) left.size();
+    reference.beginBlock(0, blockSize);
+    tested.beginBlock(0, blockSize);
+    tested.renderBlock(blockSize, left.data(), right.data());
+    for (int i = 0; i < blockSize; ++i)
+    {
+        float frame[2] = { 0.0f, 0.0f };
+        reference.renderFrame(i, frame);
+        if (left[(std::size_t) i] != frame[0] || right[(std::size_t) i] != frame[1])
+            return ::testing::AssertionFailure()
+                   << "frame " << i << ": " << left[(std::size_t) i] << ", " << right[(std::size_t) i]
+                   << " where frame by frame renders " << frame[0] << ", " << frame[1];
+    }
+    return ::testing::AssertionSuccess();
+}
 } // namespace
 
 // A note, its reverb dying away until the reverb rests, then another note: block by block
@@ -355,18 +365,10 @@ TEST(RhodesChannelRestTest, AReverbThatCameToRestRendersAsFrameByFrame)
             if (b == secondNoteBlock)
                 c->noteOn(0, 64, 1.0f, 100, false);
         }
-        reference.beginBlock(0, blockSize);
-        tested.beginBlock(0, blockSize);
-        tested.renderBlock(blockSize, left.data(), right.data());
-        for (int i = 0; i < blockSize; ++i)
-        {
-            float frame[2] = { 0.0f, 0.0f };
-            reference.renderFrame(i, frame);
-            ASSERT_EQ(left[(std::size_t) i], frame[0]) << "block " << b << " frame " << i;
-            ASSERT_EQ(right[(std::size_t) i], frame[1]) << "block " << b << " frame " << i;
-            if (secondNoteBlock >= 0 && b >= secondNoteBlock)
-                loudestAfterRest = std::max(loudestAfterRest, (double) std::abs(frame[0]));
-        }
+        ASSERT_TRUE(rendersAsFrameByFrame(reference, tested, left, right)) << "block " << b;
+        if (secondNoteBlock >= 0 && b >= secondNoteBlock)
+            for (float v : left)
+                loudestAfterRest = std::max(loudestAfterRest, (double) std::abs(v));
         if (restedAtBlock < 0 && tested.isReverbResting() && b > 5)
         {
             restedAtBlock = b;
@@ -400,17 +402,9 @@ TEST(RhodesChannelMixedRatesTest, VoicesAtDifferentRatesRenderAsFrameByFrame)
     double sumSquares = 0.0;
     for (int b = 0; b < 8; ++b)
     {
-        reference.beginBlock(0, blockSize);
-        tested.beginBlock(0, blockSize);
-        tested.renderBlock(blockSize, left.data(), right.data());
-        for (int i = 0; i < blockSize; ++i)
-        {
-            float frame[2] = { 0.0f, 0.0f };
-            reference.renderFrame(i, frame);
-            ASSERT_EQ(left[(std::size_t) i], frame[0]) << "block " << b << " frame " << i;
-            ASSERT_EQ(right[(std::size_t) i], frame[1]) << "block " << b << " frame " << i;
-            sumSquares += (double) frame[0] * frame[0];
-        }
+        ASSERT_TRUE(rendersAsFrameByFrame(reference, tested, left, right)) << "block " << b;
+        for (float v : left)
+            sumSquares += (double) v * v;
     }
     EXPECT_GT(sumSquares, 1e-3);
 }

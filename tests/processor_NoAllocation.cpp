@@ -7,6 +7,7 @@
 #include "bench/Scenes.h"
 #include "engine/SimdPath.h"
 #include "support/ProcessorFixture.h"
+#include "support/SceneCases.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
-#include <ostream>
 #include <string>
 
 #include <malloc.h>
@@ -320,27 +320,7 @@ TEST(AllocationCounterTest, CountsOnlyWhileOnAndSeesNewAndMalloc)
 #endif
 }
 
-struct Case
-{
-    const bench::Scene* scene;
-    bench::RenderConfig config;
-};
-
-void PrintTo(const Case& c, std::ostream* os)
-{
-    *os << c.scene->name << " at " << c.config.id();
-}
-
-std::vector<Case> allCases()
-{
-    std::vector<Case> cases;
-    for (const bench::Scene& scene : bench::getScenes())
-        for (const bench::RenderConfig& config : bench::getRenderConfigs())
-            cases.push_back({ &scene, config });
-    return cases;
-}
-
-class ProcessorNoAllocationTest : public ::testing::TestWithParam<Case>
+class ProcessorNoAllocationTest : public ::testing::TestWithParam<testing::SceneCase>
 {
 };
 
@@ -350,71 +330,64 @@ TEST_P(ProcessorNoAllocationTest, ProcessBlockAllocatesNothing)
     const bench::RenderConfig& config = GetParam().config;
 
     // On every SIMD path this CPU offers.
-    const SimdPath saved = getSimdPath();
-    for (int p = 0; p < numSimdPaths; ++p)
-    {
-        if (! isSimdPathAvailable((SimdPath) p))
-            continue;
-        setSimdPath((SimdPath) p);
-        SCOPED_TRACE(getSimdPathName((SimdPath) p));
-
-        testing::ProcessorFixture fixture(config.sampleRate, config.blockSize);
-        VamelAudioProcessor& processor = *fixture.processor;
-
-        HostListener host;
-        processor.addListener(&host);
-        for (auto* parameter : processor.getParameters())
-            parameter->addListener(&host);
-
-        bench::SceneBlocks blocks(scene, config);
-        juce::AudioBuffer<float> buffer(2, config.blockSize);
-        double sumSquares = 0.0;
-        bool finite = true;
-        int mostVoices = 0;
-
-        AllocationCounter counter;
-        for (int b = 0; b < blocks.getNumBlocks(); ++b)
+    testing::forEachSimdPath(
+        [&](SimdPath)
         {
-            bench::renderBlock(processor, buffer, blocks.getMidi(b));
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < config.blockSize; ++i)
-                {
-                    const float v = buffer.getSample(c, i);
-                    finite = finite && std::isfinite(v);
-                    sumSquares += (double) v * v;
-                }
-            mostVoices = std::max(mostVoices, bench::countSoundingVoices(processor));
-        }
-        counter.stop();
+            testing::ProcessorFixture fixture(config.sampleRate, config.blockSize);
+            VamelAudioProcessor& processor = *fixture.processor;
 
-        EXPECT_EQ(counter.news(), 0) << "operator new calls in processBlock";
-        EXPECT_EQ(counter.deletes(), 0) << "operator delete calls in processBlock";
-        EXPECT_EQ(counter.mallocs(), 0) << "malloc-family calls in processBlock";
-        EXPECT_EQ(counter.frees(), 0) << "free calls in processBlock";
+            HostListener host;
+            processor.addListener(&host);
+            for (auto* parameter : processor.getParameters())
+                parameter->addListener(&host);
 
-        // The scene played what it says: its voices sounded, and mapped controllers reached the host.
-        EXPECT_TRUE(finite);
-        EXPECT_EQ(mostVoices, scene.sounding);
-        const double rms = std::sqrt(sumSquares / (2.0 * blocks.getNumSamples()));
-        if (scene.sounding > 0)
-            EXPECT_GT(rms, 1e-3);
-        else
-            EXPECT_LT(rms, 1e-6);
-        if (scene.id == "Voices8ControllerMoves")
-        {
-            EXPECT_GT(host.parameterCalls, 0);
-            EXPECT_GT(host.processorCalls, 0);
-        }
+            bench::SceneBlocks blocks(scene, config);
+            juce::AudioBuffer<float> buffer(2, config.blockSize);
+            double sumSquares = 0.0;
+            bool finite = true;
+            int mostVoices = 0;
 
-        for (auto* parameter : processor.getParameters())
-            parameter->removeListener(&host);
-        processor.removeListener(&host);
-    }
-    setSimdPath(saved);
+            AllocationCounter counter;
+            for (int b = 0; b < blocks.getNumBlocks(); ++b)
+            {
+                bench::renderBlock(processor, buffer, blocks.getMidi(b));
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < config.blockSize; ++i)
+                    {
+                        const float v = buffer.getSample(c, i);
+                        finite = finite && std::isfinite(v);
+                        sumSquares += (double) v * v;
+                    }
+                mostVoices = std::max(mostVoices, bench::countSoundingVoices(processor));
+            }
+            counter.stop();
+
+            EXPECT_EQ(counter.news(), 0) << "operator new calls in processBlock";
+            EXPECT_EQ(counter.deletes(), 0) << "operator delete calls in processBlock";
+            EXPECT_EQ(counter.mallocs(), 0) << "malloc-family calls in processBlock";
+            EXPECT_EQ(counter.frees(), 0) << "free calls in processBlock";
+
+            // The scene played what it says: its voices sounded, and mapped controllers reached the host.
+            EXPECT_TRUE(finite);
+            EXPECT_EQ(mostVoices, scene.sounding);
+            const double rms = std::sqrt(sumSquares / (2.0 * blocks.getNumSamples()));
+            if (scene.sounding > 0)
+                EXPECT_GT(rms, 1e-3);
+            else
+                EXPECT_LT(rms, 1e-6);
+            if (scene.id == "Voices8ControllerMoves")
+            {
+                EXPECT_GT(host.parameterCalls, 0);
+                EXPECT_GT(host.processorCalls, 0);
+            }
+
+            for (auto* parameter : processor.getParameters())
+                parameter->removeListener(&host);
+            processor.removeListener(&host);
+        });
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, ProcessorNoAllocationTest, ::testing::ValuesIn(allCases()),
-                         [](const ::testing::TestParamInfo<Case>& info)
-                         { return info.param.scene->id + "_" + info.param.config.id(); });
+INSTANTIATE_TEST_SUITE_P(Scenes, ProcessorNoAllocationTest, ::testing::ValuesIn(testing::sceneCases()),
+                         testing::sceneCaseName);
 } // namespace
 } // namespace vamel

@@ -5,6 +5,7 @@
 #include "bench/Scenes.h"
 #include "engine/SimdPath.h"
 #include "support/ProcessorFixture.h"
+#include "support/SceneCases.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <ostream>
 #include <string>
-#include <vector>
 
 namespace vamel
 {
@@ -172,31 +171,7 @@ const bench::Scene& staccatoScene()
     return scene;
 }
 
-struct Case
-{
-    const bench::Scene* scene;
-    bench::RenderConfig config;
-};
-
-void PrintTo(const Case& c, std::ostream* os)
-{
-    *os << c.scene->name << " at " << c.config.id();
-}
-
-std::vector<Case> allCases()
-{
-    std::vector<Case> cases;
-    std::vector<const bench::Scene*> scenes;
-    for (const bench::Scene& scene : bench::getScenes())
-        scenes.push_back(&scene);
-    scenes.push_back(&staccatoScene());
-    for (const bench::Scene* scene : scenes)
-        for (const bench::RenderConfig& config : bench::getRenderConfigs())
-            cases.push_back({ scene, config });
-    return cases;
-}
-
-class RenderIdentityTest : public ::testing::TestWithParam<Case>
+class RenderIdentityTest : public ::testing::TestWithParam<testing::SceneCase>
 {
 };
 
@@ -207,36 +182,27 @@ TEST_P(RenderIdentityTest, EveryPathRendersTheFrameByFrameSamples)
     const bench::RenderConfig& config = GetParam().config;
     const std::uint64_t expected = goldenFor(scene.id, config.id());
 
-    const SimdPath saved = getSimdPath();
-    int pathsRun = 0;
-    for (int p = 0; p < numSimdPaths; ++p)
-    {
-        const auto path = (SimdPath) p;
-        if (! isSimdPathAvailable(path))
-            continue;
-        setSimdPath(path);
-        ASSERT_EQ(getSimdPath(), path);
-        ++pathsRun;
-
-        const Rendered r = renderScene(scene, config);
-        char text[24];
-        std::snprintf(text, sizeof text, "0x%016llX", (unsigned long long) r.hash);
-        EXPECT_EQ(r.hash, expected) << getSimdPathName(path) << " path: { \"" << scene.id << "\", \"" << config.id()
-                                    << "\", " << text << "ull },";
-        // The scene is not silence where it should sound.
-        if (scene.sounding > 0)
+    const int pathsRun = testing::forEachSimdPath(
+        [&](SimdPath path)
         {
-            EXPECT_GT(r.rms, 1e-3) << getSimdPathName(path) << " path";
-        }
-    }
-    setSimdPath(saved);
+            ASSERT_EQ(getSimdPath(), path);
+            const Rendered r = renderScene(scene, config);
+            char text[24];
+            std::snprintf(text, sizeof text, "0x%016llX", (unsigned long long) r.hash);
+            EXPECT_EQ(r.hash, expected) << getSimdPathName(path) << " path: { \"" << scene.id << "\", \"" << config.id()
+                                        << "\", " << text << "ull },";
+            // The scene is not silence where it should sound.
+            if (scene.sounding > 0)
+            {
+                EXPECT_GT(r.rms, 1e-3) << getSimdPathName(path) << " path";
+            }
+        });
     // Scalar and SSE2 are on every x86-64 CPU.
     EXPECT_GE(pathsRun, 2);
     ASSERT_NE(expected, 0u) << "no reference hash for " << scene.id << " at " << config.id();
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, RenderIdentityTest, ::testing::ValuesIn(allCases()),
-                         [](const ::testing::TestParamInfo<Case>& info)
-                         { return info.param.scene->id + "_" + info.param.config.id(); });
+INSTANTIATE_TEST_SUITE_P(Scenes, RenderIdentityTest, ::testing::ValuesIn(testing::sceneCases({ &staccatoScene() })),
+                         testing::sceneCaseName);
 } // namespace
 } // namespace vamel
