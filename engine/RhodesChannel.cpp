@@ -30,6 +30,18 @@ bool isMidiNote(int note) noexcept
     return note >= 0 && note <= 127;
 }
 
+// One side after its splitter: the drive per band, the band mix and the output gain. The drive
+// expands without limit: a sum that overflows reaches the host as silence, never as an infinity
+// or NaN.
+float driveMixAndGain(const ThreeBandSplitter::Bands& bands, double dLow, double dMid, double dHigh,
+                      float volume) noexcept
+{
+    const auto mixed =
+        (float) mixBands(applyDrive(bands.low, dLow), applyDrive(bands.mid, dMid), applyDrive(bands.high, dHigh));
+    const float out = (volume * mixed) * 1.7f;
+    return std::isfinite(out) ? out : 0.0f;
+}
+
 // Adds lanes 0 to used - 1 of each frame to the sums, in lane order.
 template <int used>
 void addLanesOf(int length, const float* laneLeft, const float* laneRight, float* left, float* right) noexcept
@@ -212,19 +224,9 @@ void RhodesChannel::processFrame(float* frame)
     const double dLow = (double) getParameterCurrentValue(driveLow).f;
     const double dMid = (double) getParameterCurrentValue(driveMid).f;
     const double dHigh = (double) getParameterCurrentValue(driveHigh).f;
-
-    const auto l =
-        (float) mixBands(applyDrive(left.low, dLow), applyDrive(left.mid, dMid), applyDrive(left.high, dHigh));
-    const auto r =
-        (float) mixBands(applyDrive(right.low, dLow), applyDrive(right.mid, dMid), applyDrive(right.high, dHigh));
-
-    // The drive expands without limit: a sum that overflows reaches the host as silence,
-    // never as an infinity or NaN.
     const float volume = getParameterCurrentValue(mainVolume).f;
-    const float outLeft = (volume * l) * 1.7f;
-    const float outRight = (volume * r) * 1.7f;
-    frame[0] = std::isfinite(outLeft) ? outLeft : 0.0f;
-    frame[1] = std::isfinite(outRight) ? outRight : 0.0f;
+    frame[0] = driveMixAndGain(left, dLow, dMid, dHigh, volume);
+    frame[1] = driveMixAndGain(right, dLow, dMid, dHigh, volume);
 
     Channel::processFrame(frame);
 }
@@ -428,19 +430,11 @@ void RhodesChannel::renderEffectSpan(int length, bool voicesSounded, float* left
         const double dLow = span.driveLow[j];
         const double dMid = span.driveMid[j];
         const double dHigh = span.driveHigh[j];
-
-        const auto l = (float) mixBands(applyDrive(bandsLeft.low, dLow), applyDrive(bandsLeft.mid, dMid),
-                                        applyDrive(bandsLeft.high, dHigh));
-        const auto r = (float) mixBands(applyDrive(bandsRight.low, dLow), applyDrive(bandsRight.mid, dMid),
-                                        applyDrive(bandsRight.high, dHigh));
-
         const float volume = span.volume[j];
-        const float outLeft = (volume * l) * 1.7f;
-        const float outRight = (volume * r) * 1.7f;
         if (left != nullptr)
-            left[j] = std::isfinite(outLeft) ? outLeft : 0.0f;
+            left[j] = driveMixAndGain(bandsLeft, dLow, dMid, dHigh, volume);
         if (right != nullptr)
-            right[j] = std::isfinite(outRight) ? outRight : 0.0f;
+            right[j] = driveMixAndGain(bandsRight, dLow, dMid, dHigh, volume);
     }
 }
 
@@ -470,14 +464,8 @@ void RhodesChannel::renderSilentFrame(int j, float* left, float* right) noexcept
             splittersSettled = std::memcmp(&beforeLeft, &splitterLeft, sizeof beforeLeft) == 0 &&
                                std::memcmp(&beforeRight, &splitterRight, sizeof beforeRight) == 0;
 
-        const auto l = (float) mixBands(applyDrive(bandsLeft.low, dLow), applyDrive(bandsLeft.mid, dMid),
-                                        applyDrive(bandsLeft.high, dHigh));
-        const auto r = (float) mixBands(applyDrive(bandsRight.low, dLow), applyDrive(bandsRight.mid, dMid),
-                                        applyDrive(bandsRight.high, dHigh));
-        const float fullLeft = (volume * l) * 1.7f;
-        const float fullRight = (volume * r) * 1.7f;
-        outLeft = std::isfinite(fullLeft) ? fullLeft : 0.0f;
-        outRight = std::isfinite(fullRight) ? fullRight : 0.0f;
+        outLeft = driveMixAndGain(bandsLeft, dLow, dMid, dHigh, volume);
+        outRight = driveMixAndGain(bandsRight, dLow, dMid, dHigh, volume);
 
         // Once settled, the same drive and volume give this frame again.
         settledFrameKnown = splittersSettled;
