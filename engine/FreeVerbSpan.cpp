@@ -27,6 +27,12 @@ struct OnePoleAccess : stk::OnePole
     static double a1(stk::OnePole& p) noexcept { return (p.*(&OnePoleAccess::a_))[1]; }
 };
 
+struct FilterAccess : stk::Filter
+{
+    static const stk::StkFrames& inputs(const stk::Filter& f) noexcept { return f.*(&FilterAccess::inputs_); }
+    static const stk::StkFrames& outputs(const stk::Filter& f) noexcept { return f.*(&FilterAccess::outputs_); }
+};
+
 struct FreeVerbAccess : stk::FreeVerb
 {
     static constexpr int combs = nCombs;
@@ -50,7 +56,30 @@ struct FreeVerbAccess : stk::FreeVerb
         return (r.*(&FreeVerbAccess::allPassDelayR_))[i];
     }
     static stk::StkFrames& lastFrame(stk::FreeVerb& r) noexcept { return r.*(&FreeVerbAccess::lastFrame_); }
+
+    // Every filter of the reverb, each channel's combs, their low-passes and all-passes.
+    template <typename Visit>
+    static bool allFilters(const stk::FreeVerb& r, Visit visit) noexcept
+    {
+        for (int i = 0; i < nCombs; ++i)
+            if (! visit((r.*(&FreeVerbAccess::combDelayL_))[i]) || ! visit((r.*(&FreeVerbAccess::combDelayR_))[i]) ||
+                ! visit((r.*(&FreeVerbAccess::combLPL_))[i]) || ! visit((r.*(&FreeVerbAccess::combLPR_))[i]))
+                return false;
+        for (int i = 0; i < nAllpasses; ++i)
+            if (! visit((r.*(&FreeVerbAccess::allPassDelayL_))[i]) ||
+                ! visit((r.*(&FreeVerbAccess::allPassDelayR_))[i]))
+                return false;
+        return true;
+    }
 };
+
+bool allZero(const stk::StkFrames& frames) noexcept
+{
+    for (unsigned long i = 0; i < frames.size(); ++i)
+        if (frames[i] != 0.0)
+            return false;
+    return true;
+}
 
 // A delay line as Delay::tick and nextOut work it: the read point, then the write point.
 struct Line
@@ -177,6 +206,13 @@ void runAllPasses(stk::FreeVerb& reverb, int i, double* left, double* right, int
     lineRight.finish(delayRight);
 }
 } // namespace
+
+bool FreeVerbSpan::isSilent(const stk::FreeVerb& reverb) noexcept
+{
+    return FreeVerbAccess::allFilters(
+        reverb, [](const stk::Filter& filter)
+        { return allZero(FilterAccess::inputs(filter)) && allZero(FilterAccess::outputs(filter)); });
+}
 
 void FreeVerbSpan::process(stk::FreeVerb& reverb, const float* left, const float* right, int n) noexcept
 {

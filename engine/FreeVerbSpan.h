@@ -17,6 +17,10 @@ public:
     // Ticks the reverb once per frame with (left[i], right[i]); the wet frames go to wetLeft and wetRight.
     void process(stk::FreeVerb& reverb, const float* left, const float* right, int numFrames) noexcept;
 
+    // True when every delay line and low-pass of the reverb holds only zeros: a tick with silent
+    // input then gives silence and leaves it so.
+    static bool isSilent(const stk::FreeVerb& reverb) noexcept;
+
     alignas(64) double wetLeft[maxFrames];
     alignas(64) double wetRight[maxFrames];
 

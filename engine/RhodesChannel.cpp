@@ -70,45 +70,6 @@ void addLanes(int used, int length, const float* laneLeft, const float* laneRigh
     static_assert(std::size(adders) == RhodeyLanes::capacity + 1, "one per lane count");
     adders[used](length, laneLeft, laneRight, left, right);
 }
-
-bool allZero(const stk::StkFrames& frames) noexcept
-{
-    for (unsigned long i = 0; i < frames.size(); ++i)
-        if (frames[i] != 0.0)
-            return false;
-    return true;
-}
-
-// Reads the state of STK's filters, which they keep to themselves.
-struct FilterState : stk::Filter
-{
-    static bool isZero(const stk::Filter& filter) noexcept
-    {
-        return allZero(filter.*(&FilterState::inputs_)) && allZero(filter.*(&FilterState::outputs_));
-    }
-};
-
-struct FreeVerbState : stk::FreeVerb
-{
-    // Every delay line and low-pass of the reverb holds only zeros.
-    static bool isSilent(const stk::FreeVerb& reverb) noexcept
-    {
-        const auto& combL = reverb.*(&FreeVerbState::combDelayL_);
-        const auto& combR = reverb.*(&FreeVerbState::combDelayR_);
-        const auto& lowpassL = reverb.*(&FreeVerbState::combLPL_);
-        const auto& lowpassR = reverb.*(&FreeVerbState::combLPR_);
-        const auto& allPassL = reverb.*(&FreeVerbState::allPassDelayL_);
-        const auto& allPassR = reverb.*(&FreeVerbState::allPassDelayR_);
-        for (int i = 0; i < nCombs; ++i)
-            if (! FilterState::isZero(combL[i]) || ! FilterState::isZero(combR[i]) ||
-                ! FilterState::isZero(lowpassL[i]) || ! FilterState::isZero(lowpassR[i]))
-                return false;
-        for (int i = 0; i < nAllpasses; ++i)
-            if (! FilterState::isZero(allPassL[i]) || ! FilterState::isZero(allPassR[i]))
-                return false;
-        return true;
-    }
-};
 } // namespace
 
 RhodesChannel::RhodesChannel(SynthBase::LockCallback lockCallback, void* userData, float sampleRate)
@@ -410,7 +371,7 @@ void RhodesChannel::renderEffectSpan(int length, bool voicesSounded, float* left
     if (voicesSounded)
         reverbSilent = false;
     else if (! reverbSilent)
-        reverbSilent = FreeVerbState::isSilent(reverb);
+        reverbSilent = FreeVerbSpan::isSilent(reverb);
 
     if (reverbSilent)
     {
