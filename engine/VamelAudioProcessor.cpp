@@ -129,21 +129,11 @@ void VamelAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
         return;
 
     // The block's peaks first, then one raise each: the editor may take the peaks at any moment.
-    float blockLeft = 0.0f;
-    for (int i = 0; i < n; ++i)
-        blockLeft = std::max(blockLeft, std::abs(left[i]));
-    const float newLeft = raisePeak(peakLeft, blockLeft);
+    const float newLeft = raisePeak(peakLeft, buffer.getMagnitude(0, 0, n));
     if (numChannels == 2)
-    {
-        float blockRight = 0.0f;
-        for (int i = 0; i < n; ++i)
-            blockRight = std::max(blockRight, std::abs(right[i]));
-        raisePeak(peakRight, blockRight);
-    }
-    else if (n > 0)
-    {
-        peakRight.store(newLeft, std::memory_order_relaxed); // not stereo: the right peak is the left one
-    }
+        raisePeak(peakRight, buffer.getMagnitude(1, 0, n));
+    else if (n > 0) // not stereo: the right peak is the left one
+        peakRight.store(newLeft, std::memory_order_relaxed);
 }
 
 juce::AudioProcessorEditor* VamelAudioProcessor::createEditor()
