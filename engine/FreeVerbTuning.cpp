@@ -58,37 +58,26 @@ private:
     }
 };
 
-// STK's process-wide rate set for the construction; the rate and the tables put back after it,
-// also when it throws.
-class ScopedConstructionRate
+// FreeVerb's delay tables put back when the scope ends, also when a construction throws.
+class ScopedDelayTables
 {
 public:
-    explicit ScopedConstructionRate(double rate)
-        : savedRate(stk::Stk::sampleRate()),
-          savedTables(TunedFreeVerb::saveTables())
-    {
-        stk::Stk::setSampleRate(rate);
-    }
+    ScopedDelayTables() : saved(TunedFreeVerb::saveTables()) {}
+    ~ScopedDelayTables() { TunedFreeVerb::restoreTables(saved); }
 
-    ~ScopedConstructionRate()
-    {
-        TunedFreeVerb::restoreTables(savedTables);
-        stk::Stk::setSampleRate(savedRate);
-    }
-
-    ScopedConstructionRate(const ScopedConstructionRate&) = delete;
-    ScopedConstructionRate& operator=(const ScopedConstructionRate&) = delete;
+    ScopedDelayTables(const ScopedDelayTables&) = delete;
+    ScopedDelayTables& operator=(const ScopedDelayTables&) = delete;
 
 private:
-    double savedRate;
-    TunedFreeVerb::TableLengths savedTables;
+    TunedFreeVerb::TableLengths saved;
 };
 } // namespace
 
 stk::FreeVerb makeFreeVerb(double sampleRate)
 {
     const std::lock_guard<std::recursive_mutex> lock(stkSharedStateMutex());
-    const ScopedConstructionRate rate(sampleRate);
+    const ScopedStkRate rate(sampleRate);
+    const ScopedDelayTables tables;
     const TunedFreeVerb reverb;
     return reverb;
 }

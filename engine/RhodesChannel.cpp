@@ -15,16 +15,6 @@ namespace vamel
 {
 namespace
 {
-// Builds STK objects at a given rate and puts the process-wide rate back afterwards. The
-// voices ignore the process-wide rate once built, so only STK objects outside the instruments
-// hear of the change.
-struct ScopedStkRate
-{
-    explicit ScopedStkRate(double rate) : saved(stk::Stk::sampleRate()) { stk::Stk::setSampleRate(rate); }
-    ~ScopedStkRate() { stk::Stk::setSampleRate(saved); }
-    double saved;
-};
-
 bool isMidiNote(int note) noexcept
 {
     return note >= 0 && note <= 127;
@@ -84,7 +74,9 @@ RhodesChannel::RhodesChannel(SynthBase::LockCallback lockCallback, void* userDat
     splitterLeft.init((int) sampleRate);
     splitterRight.init((int) sampleRate);
 
-    // The voices start at this channel's rate, whatever rate another instance left behind.
+    // The voices start at this channel's rate, whatever rate another instance left behind. They
+    // ignore the process-wide rate once built, so only STK objects outside the instruments hear
+    // of the change.
     std::vector<SynthBase::Voice*> voices;
     voices.reserve(numVoices);
     {

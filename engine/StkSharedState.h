@@ -1,5 +1,7 @@
 #pragma once
 
+#include <stk/Stk.h>
+
 #include <mutex>
 
 namespace vamel
@@ -19,5 +21,18 @@ struct StkConstructionLock
 
     StkConstructionLock(const StkConstructionLock&) = delete;
     StkConstructionLock& operator=(const StkConstructionLock&) = delete;
+};
+
+// STK's process-wide rate set for the objects built in its scope, and put back at its end (also
+// when a construction throws). Hold the lock above while it lives.
+struct ScopedStkRate
+{
+    explicit ScopedStkRate(double rate) : saved(stk::Stk::sampleRate()) { stk::Stk::setSampleRate(rate); }
+    ~ScopedStkRate() { stk::Stk::setSampleRate(saved); }
+
+    ScopedStkRate(const ScopedStkRate&) = delete;
+    ScopedStkRate& operator=(const ScopedStkRate&) = delete;
+
+    double saved;
 };
 } // namespace vamel

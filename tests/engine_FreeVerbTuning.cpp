@@ -93,10 +93,11 @@ void setUpLikeTheChannel(stk::FreeVerb& reverb, float mix)
 // Every reverb was built at 44100, whatever the rate: STK's constructor at that rate.
 stk::FreeVerb builtTheOldWay(float mix)
 {
-    const double saved = stk::Stk::sampleRate();
-    stk::Stk::setSampleRate(44100.0);
-    stk::FreeVerb reverb;
-    stk::Stk::setSampleRate(saved);
+    stk::FreeVerb reverb = []
+    {
+        const ScopedStkRate rate(44100.0);
+        return stk::FreeVerb();
+    }();
     setUpLikeTheChannel(reverb, mix);
     return reverb;
 }
