@@ -19,6 +19,7 @@
 // VAMEL_DATA_DIR must name a data folder with appdata/Assets.rma (bench/editor-idle.sh makes one).
 
 #include "engine/VamelAudioProcessor.h"
+#include "tools/common/PictureTools.h"
 #include "ui/editor/VamelAudioProcessorEditor.h"
 
 #include <juce_events/juce_events.h>
@@ -132,18 +133,12 @@ public:
     void timerCallback() override
     {
         const double t = secondsOf(CLOCK_MONOTONIC) - start;
-        raise(processor.peakLeft, level(std::fmod(t, 1.5)));
-        raise(processor.peakRight, 0.8f * level(std::fmod(t + 1.5 - 0.1, 1.5)));
+        vamel::VellumAudioProcessor::raisePeak(processor.peakLeft, level(std::fmod(t, 1.5)));
+        vamel::VellumAudioProcessor::raisePeak(processor.peakRight, 0.8f * level(std::fmod(t + 1.5 - 0.1, 1.5)));
     }
 
 private:
     static float level(double sinceStrike) { return static_cast<float>(0.9 * std::exp(-sinceStrike / 0.35)); }
-
-    static void raise(std::atomic<float>& peak, float value)
-    {
-        if (value > peak.load())
-            peak.store(value);
-    }
 
     vamel::VellumAudioProcessor& processor;
     const double start = secondsOf(CLOCK_MONOTONIC);
@@ -236,14 +231,6 @@ Difference compare(const juce::Image& a, const juce::Image& b)
     return d;
 }
 
-bool writePng(const juce::Image& image, const juce::File& file)
-{
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    juce::PNGImageFormat png;
-    return out.openedOk() && png.writeImageToStream(image, out) && (out.flush(), out.getStatus().wasOk());
-}
-
 // The peaks of tick i of the frame sequence: a loud strike, its fall, a quieter strike on the right
 // alone, a clipping one, then silence until every LED is dark.
 std::pair<float, float> framePeaks(int tick)
@@ -299,13 +286,13 @@ int runFrames(CountingEditor& editor, vamel::VellumAudioProcessor& processor, co
             ++wrongFrames;
             std::cerr << "tick " << tick << ": " << d.pixels << " pixels differ from a full repaint by up to "
                       << d.largest << ", within " << d.box.toString() << "\n";
-            writePng(full, folder.getChildFile(name + "-full.png"));
+            vamel::picturetools::writePng(full, folder.getChildFile(name + "-full.png"));
         }
         else if (d.pixels > 0)
         {
             ++roundedFrames;
         }
-        writePng(onScreen, folder.getChildFile(name + ".png"));
+        vamel::picturetools::writePng(onScreen, folder.getChildFile(name + ".png"));
     }
 
     std::cout << ticks << " ticks: " << wrongFrames << " frames differ from a full repaint, " << roundedFrames
