@@ -1,6 +1,7 @@
 #include "engine/RhodesVoice.h"
 
 #include "engine/ParameterTable.h"
+#include "engine/RhodesChannel.h"
 #include "engine/Rhodey.h"
 #include "engine/SynthChannel.h"
 
@@ -66,4 +67,23 @@ bool RhodesVoice::isActive()
     return gate;
 }
 
+ParameterValue RhodesVoice::currentValue(int index) const
+{
+    return rhodesChannel != nullptr ? rhodesChannel->getParameterCurrentValue(index)
+                                    : channel->getParameterCurrentValue(index);
+}
+
+bool RhodesVoice::render(int numChannels, float* out)
+{
+    const Wobble wobble { currentValue(wobbleAmplitude).f, currentValue(wobbleSpeed).f,
+                          currentValue(wobblePhaseOffset).f };
+    if (numChannels == 2)
+        return renderStereo(wobble, out);
+
+    applyWobble(wobble);
+    for (int c = 0; c < numChannels; ++c)
+        out[c] = static_cast<float>(rhodey.Rhodey::tick(static_cast<unsigned int>(c)));
+
+    return rhodey.getCarrierState() == ADSR::IDLE;
+}
 } // namespace vamel

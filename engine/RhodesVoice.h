@@ -1,11 +1,12 @@
 #pragma once
 
-#include "engine/RhodesChannel.h"
+#include "engine/ParameterTable.h"
 #include "engine/Rhodey.h"
 #include "engine/SynthVoice.h"
 
 namespace vamel
 {
+class RhodesChannel;
 
 // The product's voice: one note at a time on its own Rhodey. "Sustain Length" is read
 // when a note starts, the three wobble parameters at every frame.
@@ -47,11 +48,7 @@ public:
 private:
     void applyWobble(const Wobble& wobble) noexcept;
 
-    ParameterValue currentValue(int index) const
-    {
-        return rhodesChannel != nullptr ? rhodesChannel->getParameterCurrentValue(index)
-                                        : channel->getParameterCurrentValue(index);
-    }
+    ParameterValue currentValue(int index) const;
 
     // The owner when it is the product's channel, whose parameter reads need no virtual call.
     RhodesChannel* rhodesChannel;
@@ -81,17 +78,4 @@ inline bool RhodesVoice::renderStereo(const Wobble& wobble, float* out) noexcept
     return rhodey.getCarrierState() == ADSR::IDLE;
 }
 
-inline bool RhodesVoice::render(int numChannels, float* out)
-{
-    const Wobble wobble { currentValue(wobbleAmplitude).f, currentValue(wobbleSpeed).f,
-                          currentValue(wobblePhaseOffset).f };
-    if (numChannels == 2)
-        return renderStereo(wobble, out);
-
-    applyWobble(wobble);
-    for (int c = 0; c < numChannels; ++c)
-        out[c] = static_cast<float>(rhodey.Rhodey::tick(static_cast<unsigned int>(c)));
-
-    return rhodey.getCarrierState() == ADSR::IDLE;
-}
 } // namespace vamel
