@@ -16,7 +16,7 @@ juce_add_plugin(Vamel
   FORMATS VST3 LV2 Standalone
   COPY_PLUGIN_AFTER_BUILD FALSE)
 
-# createPluginFilter and the editor factory (engine/CMakeLists.txt).
+# createPluginFilter and the editor factory (plugin/CMakeLists.txt).
 target_link_libraries(Vamel PRIVATE vamel_plugin_entry)
 target_compile_definitions(Vamel PUBLIC
   JucePlugin_LV2URI="urn:rudmarsen:vamel"
@@ -28,8 +28,8 @@ target_link_libraries(Vamel PRIVATE vamel_processor)
 
 # The Standalone: JUCE's window and player, and a JACK MIDI input (libjack is looked up at run time).
 if(TARGET Vamel_Standalone)
-  set(vamel_standalone_sources ${PROJECT_SOURCE_DIR}/platform/StandaloneApp.cpp
-                               ${PROJECT_SOURCE_DIR}/platform/JackMidiInput.cpp)
+  set(vamel_standalone_sources ${PROJECT_SOURCE_DIR}/plugin/StandaloneApp.cpp
+                               ${PROJECT_SOURCE_DIR}/plugin/JackMidiInput.cpp)
   target_sources(Vamel_Standalone PRIVATE ${vamel_standalone_sources})
   set_source_files_properties(${vamel_standalone_sources} PROPERTIES
     COMPILE_OPTIONS "-Wall;-Wextra;$<$<BOOL:${VAMEL_WERROR}>:-Werror>")

@@ -57,7 +57,7 @@ private:
 };
 
 // Builds the editor that createEditor returns; the caller owns it. Defined outside the processor,
-// which holds no GUI code: engine/VamelPluginEntry.cpp builds the product editor, and
-// engine/NoEditor.cpp none, for executables without a display.
+// which holds no GUI code: plugin/VamelPluginEntry.cpp builds the product editor, and
+// plugin/NoEditor.cpp none, for executables without a display.
 juce::AudioProcessorEditor* createVamelEditor(VamelAudioProcessor& processor);
 } // namespace vamel

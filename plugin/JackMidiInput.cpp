@@ -1,4 +1,4 @@
-#include "platform/JackMidiInput.h"
+#include "plugin/JackMidiInput.h"
 
 #include <jack/jack.h>
 #include <jack/midiport.h>

@@ -1,7 +1,7 @@
 // The Standalone application: JUCE's standalone window and player, and a JACK MIDI input next to the MIDI
 // devices that JUCE's own settings offer.
 
-#include "platform/JackMidiInput.h"
+#include "plugin/JackMidiInput.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
