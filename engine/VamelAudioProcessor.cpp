@@ -6,41 +6,8 @@
 #include <cmath>
 #include <cstring>
 
-#if defined(__SSE__) || defined(__x86_64__)
-#include <xmmintrin.h>
-#define VAMEL_HAS_MXCSR 1
-#else
-#define VAMEL_HAS_MXCSR 0
-#endif
-
 namespace vamel
 {
-namespace
-{
-// Flush-to-zero and denormals-are-zero for one block; the caller's mode comes back after.
-class ScopedFlushToZero
-{
-public:
-#if VAMEL_HAS_MXCSR
-    ScopedFlushToZero() noexcept : saved(_mm_getcsr())
-    {
-        _mm_setcsr(saved | 0x8040u);
-    }
-    ~ScopedFlushToZero()
-    {
-        _mm_setcsr(saved);
-    }
-
-private:
-    unsigned int saved;
-#else
-    ScopedFlushToZero() noexcept : guard() {}
-
-private:
-    juce::ScopedNoDenormals guard;
-#endif
-};
-} // namespace
 
 VamelAudioProcessor::VamelAudioProcessor() : presetExtension("vamelpreset"), appGroupId("group.rudmarsen.vamel")
 {
@@ -88,7 +55,8 @@ bool VamelAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) con
 
 void VamelAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    const ScopedFlushToZero flushToZero;
+    // Flush-to-zero (and denormals-are-zero on x86) for the block; the caller's mode comes back after.
+    const juce::ScopedNoDenormals noDenormals;
     const int n = buffer.getNumSamples();
 
     // Before the host has set a rate, the channel's own rate times the ramps.

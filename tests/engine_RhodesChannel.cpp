@@ -3,6 +3,7 @@
 #include "engine/SimdPath.h"
 #include "support/ChannelRender.h"
 #include "support/FakeChannel.h"
+#include "support/FlushToZero.h"
 #include "support/SignalAnalysis.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +14,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <xmmintrin.h>
 
 using namespace vamel;
 using vamel::testing::LockCounter;
@@ -306,17 +305,6 @@ INSTANTIATE_TEST_SUITE_P(Paths, RhodesChannelBlockTest, ::testing::Range(0, numS
 
 namespace
 {
-// Flush-to-zero and denormals-are-zero, as the processor renders.
-class ScopedFlushToZero
-{
-public:
-    ScopedFlushToZero() noexcept : saved(_mm_getcsr()) { _mm_setcsr(saved | 0x8040u); }
-    ~ScopedFlushToZero() { _mm_setcsr(saved); }
-
-private:
-    unsigned int saved;
-};
-
 // Renders one block of the tested channel in one go into left and right, and the reference frame by frame;
 // succeeds when the two agree to the bit.
 ::testing::AssertionResult rendersAsFrameByFrame(RhodesChannel& reference, RhodesChannel& tested,
@@ -343,7 +331,7 @@ private:
 // renders what frame by frame renders all along, and the resting reverb wakes as it should.
 TEST(RhodesChannelRestTest, AReverbThatCameToRestRendersAsFrameByFrame)
 {
-    const ScopedFlushToZero flushToZero;
+    const vamel::testing::ScopedFlushToZero flushToZero;
     stk::Stk::setSampleRate(48000.0);
     LockCounter lock;
     RhodesChannel reference(&LockCounter::callback, &lock, 48000.0f);

@@ -1,5 +1,6 @@
 #include "engine/RhodesChannel.h"
 #include "presets/PresetStore.h"
+#include "support/FlushToZero.h"
 #include "support/ProcessorFixture.h"
 #include "support/SignalAnalysis.h"
 
@@ -8,10 +9,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-
-#if defined(__x86_64__)
-#include <xmmintrin.h>
-#endif
 
 using namespace vamel;
 using vamel::testing::ProcessorFixture;
@@ -372,15 +369,15 @@ TEST(VamelAudioProcessorTest, RampsUseTheChannelRateBeforeTheHostSetsOne)
     EXPECT_NEAR(p.getChannel().getParameterCurrentValue(mainVolume).f, 1.5f, 1e-5f);
 }
 
-#if defined(__x86_64__)
 TEST(VamelAudioProcessorTest, BlockRunsWithFlushToZeroAndRestoresTheCallersMode)
 {
+    using namespace vamel::testing;
     ProcessorFixture f;
-    const unsigned int before = _mm_getcsr();
-    _mm_setcsr(before & ~0x8040u);
-    const unsigned int callers = _mm_getcsr();
+    const auto before = readFloatMode();
+    writeFloatMode(before & ~flushToZeroBits);
+    const auto callers = readFloatMode();
+    ASSERT_EQ(callers & flushToZeroBits, 0u);
     f.render(256, { { 0, noteOn(60) } });
-    EXPECT_EQ(_mm_getcsr(), callers);
-    _mm_setcsr(before);
+    EXPECT_EQ(readFloatMode(), callers);
+    writeFloatMode(before);
 }
-#endif
