@@ -8,7 +8,7 @@ packages="
   libasound2-dev libfreetype-dev libfontconfig1-dev libpng-dev zlib1g-dev libjpeg-dev
   libflac-dev libvorbis-dev libogg-dev
   libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxrender-dev
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libgtest-dev libgmock-dev googletest
   clang clang-format libclang-rt-14-dev
   xvfb xauth x11-apps x11-utils xdotool fonts-dejavu-core
   lv2-dev lilv-utils jalv jackd2
