@@ -363,11 +363,16 @@ void printTable(const std::vector<Figures>& rows)
                     number(f.blockRatio, "%.2f").c_str());
     }
 
-    std::printf("\nvoices: average sounding voices. ns/vs all: processBlock time per voice-sample, effects included.\n"
-                "ns/vs voc: the same less the silent scene's time at that rate and block size: the voices' own cost.\n"
-                "STK frame / STK block: stk::Rhodey per voice-sample on the same notes, ticked frame by frame over\n"
-                "all voices, or each voice over the whole block (as a host drives it; its best).\n"
-                "/frame, /block: ns/vs voc over each of the two.\n\n");
+    std::printf(
+        "\nvoices: average sounding voices. x realtime, core%%: audio time over processBlock time, and its inverse.\n"
+        "ns/vs all: processBlock time per voice-sample (divided by sounding voices x samples): the whole channel,\n"
+        "voices, reverb, drive and output level.\n"
+        "ns/vs voc: the same less the silent scene's time at that rate and block size. The silent scene skips the\n"
+        "reverb and the drive, so this takes off only the block's fixed cost: it is still the whole channel's cost,\n"
+        "reverb and drive included, divided by voices x samples.\n"
+        "STK frame / STK block: stk::Rhodey per voice-sample on the same notes (voices alone, no effects), ticked\n"
+        "frame by frame over all voices, or each voice over the whole block (as a host drives it; its best).\n"
+        "/frame, /block: ns/vs voc over each of the two.\n\n");
 }
 
 void printPaths(const std::vector<Figures>& rows)
