@@ -213,7 +213,7 @@ struct Figures
     double stkBlockNs = std::numeric_limits<double>::quiet_NaN(); // stk::Rhodey voice by voice over blocks
     double ratio = std::numeric_limits<double>::quiet_NaN();      // against the frame-by-frame drive
     double blockRatio = std::numeric_limits<double>::quiet_NaN(); // against the block drive
-    SimdPath path = SimdPath::Scalar;
+    SimdPath path {};
     bool hasVoices = false;
 };
 
@@ -383,7 +383,8 @@ void printPaths(const std::vector<Figures>& rows)
             std::printf(" %s", getSimdPathName((SimdPath) p));
     std::printf(")\n");
     for (const Figures& f : rows)
-        std::printf("  %-8s %-24s %6d/%-4d %8.1fx %8.1f ns/vs all %8.1f ns/vs voc\n", getSimdPathName(f.path),
+        std::printf("  %-8s %d lane%-2s %-24s %6d/%-4d %8.1fx %8.1f ns/vs all %8.1f ns/vs voc\n",
+                    getSimdPathName(f.path), getSimdPathLanes(f.path), getSimdPathLanes(f.path) == 1 ? "" : "s",
                     f.scene->name.c_str(), (int) f.config.sampleRate, f.config.blockSize, f.realTime, f.totalNs,
                     f.voiceNs);
     std::printf("\n");
