@@ -1,9 +1,14 @@
 // vamel-bench: renders the fixed scenes through VamelAudioProcessor::processBlock and the same
 // notes on STK's own Rhodey (driven frame by frame, and each voice over a whole block as a host
-// drives it), and prints the cost of each with the targets it is held to, the SIMD path the
-// voices ran through, and the 32-voice scene through every other path this CPU offers.
+// drives it), and prints the cost of each, the SIMD path the voices ran through and the 32-voice
+// scene through every other path this CPU offers.
 //
 //   vamel-bench [--repeats N] [--scene ID] [--no-reference]
+//
+// Two targets are judged, each on figures of this run alone, so that they hold on any machine:
+// the channel's cost per voice-sample against stk::Rhodey's on the same notes (a ratio), and the
+// share of one core the processor takes with no note sounding. Times against real time are
+// printed, not judged: they depend on the machine.
 //
 // Every scene is rendered N times (default 9), each time on a fresh instance, the repeats taken
 // in turns over all scenes so that a busy spell of the machine spoils one repeat of many scenes
@@ -47,12 +52,9 @@ double secondsSince(Clock::time_point start) noexcept
 }
 
 constexpr const char* rawwavePath = "/usr/share/stk/rawwaves/";
-// The voice against stk::Rhodey at its best; 32 voices with effects at 48 kHz (half of it at
-// 96 kHz); per voice-sample within twice a sample-playback electric piano's 5.4 ns; silence.
+// The judged targets. 32 held voices: ns/vs voc at most a quarter of stk::Rhodey's per
+// voice-sample, each voice over whole blocks (its best). Silence: under 0.2 % of one core.
 constexpr double voiceRatioLimit = 0.25;
-constexpr double fullLoadRealTimeLimit = 60.0;
-constexpr double samplePlaybackPeerNs = 5.4;
-constexpr double voiceSampleLimitNs = 2.0 * samplePlaybackPeerNs;
 constexpr double idleCoreShareLimit = 0.002;
 
 // Keeps rendered output alive, so that nothing is optimised away.
@@ -390,65 +392,60 @@ void printPaths(const std::vector<Figures>& rows)
     std::printf("\n");
 }
 
-// The figures from one run: 32 held voices at block 512, and silence.
+// 32 held voices and silence at every rate and block size: the real-time figures (printed only,
+// as they depend on the machine) beside the figures the targets judge.
 void printSummary(const std::vector<Figures>& rows, bool reference)
 {
-    std::printf("Summary (32 held voices, block 512, voices through %s)\n", getSimdPathName(getBestSimdPath()));
+    std::printf("Summary: 32 held voices through %s (x real time is printed, not judged)\n",
+                getSimdPathName(getBestSimdPath()));
     for (const Figures& f : rows)
-        if (f.scene->id == "HeldVoices32" && f.config.blockSize == 512)
+        if (f.scene->id == "HeldVoices32")
         {
-            std::printf("  %6d Hz: %6.1fx real time, %5.1f ns per voice-sample (effects included; voices %.1f)",
-                        (int) f.config.sampleRate, f.realTime, f.totalNs, f.voiceNs);
+            std::printf("  %6d Hz, block %3d: %6.1fx real time, %5.1f ns/vs all, %5.1f ns/vs voc",
+                        (int) f.config.sampleRate, f.config.blockSize, f.realTime, f.totalNs, f.voiceNs);
             if (reference)
-                std::printf(", voice / STK %.2f frame by frame, %.2f over blocks", f.ratio, f.blockRatio);
+                std::printf(", / STK %.2f frame by frame, %.2f over blocks", f.ratio, f.blockRatio);
             std::printf("\n");
         }
     for (const Figures& f : rows)
-        if (f.scene->sounding == 0 && f.config.blockSize == 512)
-            std::printf("  %6d Hz: no note sounding, %.3f%% of a core\n", (int) f.config.sampleRate,
-                        f.coreShare * 100.0);
+        if (f.scene->sounding == 0)
+            std::printf("  %6d Hz, block %3d: no note sounding, %.3f%% of a core\n", (int) f.config.sampleRate,
+                        f.config.blockSize, f.coreShare * 100.0);
     std::printf("\n");
 }
 
+// Prints the verdict of every judged target at every rate and block size, and returns the misses.
 int printTargets(const std::vector<Figures>& rows, bool reference)
 {
-    std::printf("Targets\n");
-    std::printf("%-52s %-36s %10s %10s  %s\n", "target", "where", "measured", "limit", "result");
-    int failures = 0;
-    auto report =
-        [&](const char* target, const Figures& f, double measured, const char* format, const char* limit, bool pass)
+    std::printf("Targets (judged on this run's figures alone)\n");
+    std::printf("%-52s %-28s %10s %10s  %s\n", "target", "where", "measured", "limit", "result");
+    int judged = 0, failures = 0;
+    auto report = [&](const char* target, const Figures& f, const char* format, double measured, const char* relation,
+                      double limit, bool pass)
     {
-        char where[80], value[32];
+        char where[80], value[32], bound[32];
         std::snprintf(where, sizeof where, "%s %d/%d", f.scene->name.c_str(), (int) f.config.sampleRate,
                       f.config.blockSize);
         std::snprintf(value, sizeof value, format, measured);
-        std::printf("%-52s %-36s %10s %10s  %s\n", target, where, value, limit, verdict(pass));
+        std::snprintf(bound, sizeof bound, "%s ", relation);
+        std::snprintf(bound + std::strlen(bound), sizeof bound - std::strlen(bound), format, limit);
+        std::printf("%-52s %-28s %10s %10s  %s\n", target, where, value, bound, verdict(pass));
+        ++judged;
         failures += pass ? 0 : 1;
     };
 
+    // A NaN (no STK voice sounded) fails the comparison, as it should.
     if (reference)
         for (const Figures& f : rows)
-            if (f.scene->id == "HeldVoices32" && ! std::isnan(f.blockRatio))
-                report("voice cost / STK Rhodey at its best (over blocks)", f, f.blockRatio, "%.3f", "<= 0.25",
-                       f.blockRatio <= voiceRatioLimit);
-    for (const Figures& f : rows)
-        if (f.scene->sounding == 32 && f.config.sampleRate == 48000.0)
-            report("32 voices + effects, x real time, one core", f, f.realTime, "%.1fx", ">= 60x",
-                   f.realTime >= fullLoadRealTimeLimit);
-    for (const Figures& f : rows)
-        if (f.scene->sounding == 32 && f.config.sampleRate == 96000.0)
-            report("32 voices + effects at 96 kHz, x real time", f, f.realTime, "%.1fx", ">= 30x",
-                   f.realTime >= fullLoadRealTimeLimit / 2.0);
-    for (const Figures& f : rows)
-        if (f.scene->sounding == 32 && f.config.sampleRate == 48000.0)
-            report("ns per voice-sample, effects included (2 x 5.4)", f, f.totalNs, "%.2f", "<= 10.8",
-                   f.totalNs <= voiceSampleLimitNs);
+            if (f.scene->id == "HeldVoices32")
+                report("ns/vs voc over stk::Rhodey's at its best (/block)", f, "%.3f", f.blockRatio,
+                       "<=", voiceRatioLimit, f.blockRatio <= voiceRatioLimit);
     for (const Figures& f : rows)
         if (f.scene->sounding == 0)
-            report("no note sounding, share of one core", f, f.coreShare * 100.0, "%.3f%%", "< 0.2%",
-                   f.coreShare < idleCoreShareLimit);
+            report("no note sounding, share of one core", f, "%.3f%%", f.coreShare * 100.0, "<",
+                   idleCoreShareLimit * 100.0, f.coreShare < idleCoreShareLimit);
 
-    std::printf("\n%d of the targets missed\n", failures);
+    std::printf("\n%d of %d missed\n", failures, judged);
     return failures;
 }
 
