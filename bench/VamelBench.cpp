@@ -3,12 +3,13 @@
 // drives it), and prints the cost of each, the SIMD path the voices ran through and the 32-voice
 // scene through every other path this CPU offers.
 //
-//   vamel-bench [--repeats N] [--scene ID] [--no-reference]
+//   vamel-bench [--repeats N] [--scene ID] [--no-reference] [--check]
 //
 // Two targets are judged, each on figures of this run alone, so that they hold on any machine:
 // the channel's cost per voice-sample against stk::Rhodey's on the same notes (a ratio), and the
 // share of one core the processor takes with no note sounding. Times against real time are
-// printed, not judged: they depend on the machine.
+// printed, not judged: they depend on the machine. The verdicts are always printed; --check
+// makes the program exit with 1 when a target is missed.
 //
 // Every scene is rendered N times (default 9), each time on a fresh instance, the repeats taken
 // in turns over all scenes so that a busy spell of the machine spoils one repeat of many scenes
@@ -16,7 +17,8 @@
 // fastest time: a shared machine only ever makes a block slower.
 //
 // --scene ID renders only that scene (without the silent one the voices' own cost is not shown);
-// --no-reference leaves out STK's Rhodey and the engine comparison. Both are for profiling.
+// --no-reference leaves out STK's Rhodey and the engine comparison. Both are for profiling, and
+// --check takes neither: it judges every target.
 
 #include "bench/Scenes.h"
 #include "bench/StkRhodeyBank.h"
@@ -309,6 +311,7 @@ struct Options
     int repeats = 9;
     std::string scene;     // only this scene, by id
     bool reference = true; // STK's Rhodey and the engines alone
+    bool check = false;    // exit with 1 when a target is missed
     bool valid = true;
 };
 
@@ -323,9 +326,14 @@ Options parseOptions(int argc, char** argv)
             o.scene = argv[++i];
         else if (std::strcmp(argv[i], "--no-reference") == 0)
             o.reference = false;
+        else if (std::strcmp(argv[i], "--check") == 0)
+            o.check = true;
         else
             o.valid = false;
     }
+    // A check needs every judged figure: the silent scene, the 32 held voices and STK's Rhodey.
+    if (o.check && (! o.scene.empty() || ! o.reference))
+        o.valid = false;
     return o;
 }
 
@@ -454,7 +462,10 @@ int run(int argc, char** argv)
     const Options options = parseOptions(argc, argv);
     if (! options.valid)
     {
-        std::fprintf(stderr, "usage: %s [--repeats N] [--scene ID] [--no-reference]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s [--repeats N] [--scene ID] [--no-reference] [--check]\n"
+                     "--check takes neither --scene nor --no-reference: it judges every target\n",
+                     argv[0]);
         return 2;
     }
     // STK's Rhodey reads its wave tables from Debian's stk package, and throws without them.
@@ -560,8 +571,11 @@ int run(int argc, char** argv)
     }
 
     printSummary(rows, options.reference);
-    printTargets(rows, options.reference);
-    return 0; // targets are reported, never a build or test failure
+    const int failures = printTargets(rows, options.reference);
+    if (! options.check)
+        return 0; // the verdicts are printed; only a check fails on them
+    std::printf("check: %s\n", failures == 0 ? "every target met" : "a target was missed");
+    return failures == 0 ? 0 : 1;
 }
 } // namespace
 } // namespace vamel::bench
