@@ -42,8 +42,10 @@ started=$SECONDS
 start_jack_server
 
 # -i: the console version ignores standard input (without it, jalv quits at the end of its input).
+# DISPLAY=none: the plug-in needs no display, and with none named JUCE would open :0.0, another program's
+# server, and quit when that server stops.
 mkdir -p "$work/home"
-HOME="$work/home" LV2_PATH="/usr/lib/lv2:$lv2_dir" timeout -k 5 90 jalv -i -x -n "$client" "$uri" \
+DISPLAY=none HOME="$work/home" LV2_PATH="/usr/lib/lv2:$lv2_dir" timeout -k 5 90 jalv -i -x -n "$client" "$uri" \
   </dev/null >"$work/jalv.log" 2>&1 &
 jalv_pid=$!
 
