@@ -1,7 +1,6 @@
-# Sourced by the Standalone tests: a private Xvfb display and HOME, and the cleanup that stops
-# Xvfb and the app (app_pid, once set) at exit, pass or fail. Sets display, home and DISPLAY.
-# Xvfb chooses a free display itself; sourcing returns once the display answers, and exits with 1
-# when it does not within ten seconds.
+# Sourced by the Standalone tests: a private Xvfb display and HOME, and the cleanup that stops Xvfb and the
+# app (app_pid, once set) at exit, pass or fail. Sets home, xvfb (Xvfb's PID), display and DISPLAY. Sourcing
+# returns once the display answers, and exits with 1 when it does not within ten seconds.
 home="$(mktemp -d)"
 app_pid=""
 xvfb=""
@@ -13,19 +12,38 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb writes the number of the display it took to the file once it is listening.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$home/.xvfb-display" >/dev/null 2>&1 &
-xvfb=$!
+# A display number of our own from a high range, never :0 nor the low numbers that Xvfb -displayfd takes first:
+# a program that names no display (JUCE then opens :0.0) would find our server there and quit when it stops.
+# Xvfb's lock on the number settles a race with another server: the one that loses exits, and we try another.
+# With a number given, -displayfd writes it once Xvfb listens on it.
 display=""
-for _ in $(seq 1 100); do
-  if [ -s "$home/.xvfb-display" ]; then
-    display=":$(head -n 1 "$home/.xvfb-display")"
-    DISPLAY="$display" xdpyinfo >/dev/null 2>&1 && break
+for _ in $(seq 1 20); do
+  number=$((1000 + RANDOM % 30000))
+  [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
+  rm -f "$home/.xvfb-display"
+  Xvfb ":$number" -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$home/.xvfb-display" \
+    >"$home/.xvfb.log" 2>&1 &
+  xvfb=$!
+  for _ in $(seq 1 100); do
+    if [ -s "$home/.xvfb-display" ] && DISPLAY=":$number" xdpyinfo >/dev/null 2>&1; then
+      display=":$number"
+      break
+    fi
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -n "$display" ] && break
+  if kill -0 "$xvfb" 2>/dev/null; then
+    echo "Xvfb's display :$number did not answer within ten seconds" >&2
+    exit 1
   fi
-  kill -0 "$xvfb" 2>/dev/null || { echo "Xvfb stopped before its display answered" >&2; exit 1; }
-  display=""
-  sleep 0.1
+  wait "$xvfb" 2>/dev/null
+  xvfb=""
 done
-[ -n "$display" ] || { echo "Xvfb's display did not answer within ten seconds" >&2; exit 1; }
-rm -f "$home/.xvfb-display"
+if [ -z "$display" ]; then
+  echo "Xvfb found no free display; its last output:" >&2
+  cat "$home/.xvfb.log" >&2 2>/dev/null
+  exit 1
+fi
+rm -f "$home/.xvfb-display" "$home/.xvfb.log"
 export DISPLAY="$display"
