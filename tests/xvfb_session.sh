@@ -1,13 +1,23 @@
 # Sourced by the Standalone tests: a private Xvfb display and HOME, and the cleanup that stops Xvfb and the
-# app (app_pid, once set) at exit, pass or fail. Sets home, xvfb (Xvfb's PID), display and DISPLAY. Sourcing
-# returns once the display answers, and exits with 1 when it does not within ten seconds.
+# app (app_pid, once set) at exit, pass or fail, within five seconds. Sets home, xvfb (Xvfb's PID), display
+# and DISPLAY. Sourcing returns once the display answers, and exits with 1 when it does not within ten seconds.
 home="$(mktemp -d)"
 app_pid=""
 xvfb=""
 cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-  wait 2>/dev/null
+  local pid
+  for pid in $app_pid $xvfb; do
+    kill "$pid" 2>/dev/null || true
+  done
+  # Bounded: what has not quit within five seconds is killed.
+  for _ in $(seq 1 50); do
+    kill -0 $app_pid $xvfb 2>/dev/null || break
+    sleep 0.1
+  done
+  for pid in $app_pid $xvfb; do
+    kill -9 "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
   rm -rf "$home"
 }
 trap cleanup EXIT
@@ -37,7 +47,7 @@ for _ in $(seq 1 20); do
     echo "Xvfb's display :$number did not answer within ten seconds" >&2
     exit 1
   fi
-  wait "$xvfb" 2>/dev/null
+  wait "$xvfb" 2>/dev/null || true
   xvfb=""
 done
 if [ -z "$display" ]; then
