@@ -15,4 +15,7 @@ cp "$build/data/appdata/Assets.rma" "$data/appdata/"
 if [ -d "$build/data/Factory Presets" ]; then
   cp -R "$build/data/Factory Presets" "$data/"
 fi
-VAMEL_DATA_DIR=$data "$build/tools/artwork/vamel-screenshot" "$out"
+# It draws into images and needs no display: "none" opens none, where with no DISPLAY JUCE would open
+# :0, another program's server. A HOME of its own keeps it from the user's desktop settings.
+mkdir "$data/home"
+DISPLAY=none HOME="$data/home" VAMEL_DATA_DIR=$data "$build/tools/artwork/vamel-screenshot" "$out"
