@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Measures the open editor's CPU cost under a private Xvfb display, at rest and with moving meters,
 # checks that what reaches the display equals a full repaint while the meters move, and measures
 # the Standalone at rest (no audio device) when the build has it:
@@ -11,15 +11,12 @@ seconds=${2:-20}
 frames=${3:-$build/editor-frames}
 
 cmake --build "$build" --target vamel-editor-idle
-data=$(mktemp -d "${TMPDIR:-/tmp}/vamel-editor-idle-XXXXXX")
-fifo="$data/displayfd"
-mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-xvfb=$!
-app=""
-trap '[ -n "$app" ] && kill "$app" 2>/dev/null; kill "$xvfb" 2>/dev/null; wait 2>/dev/null; rm -rf "$data"' EXIT INT TERM
-read -r number <"$fifo"
-export DISPLAY=":$number"
+# The tests' private display (xvfb, DISPLAY) and HOME (home); its cleanup at exit stops Xvfb and the
+# Standalone (app_pid) and removes the folder.
+source "$root/tests/xvfb_session.sh"
+trap 'exit 1' INT TERM
+export HOME="$home"
+data="$home/data"
 mkdir -p "$data/appdata"
 cp "$build/data/appdata/Assets.rma" "$data/appdata/"
 export VAMEL_DATA_DIR="$data"
@@ -35,13 +32,12 @@ tool="$build/bench/vamel-editor-idle"
 ticks() { awk '{ sub(/.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
 standalone="$build/Vamel_artefacts/Release/Standalone/Vamel"
 if [ -x "$standalone" ]; then
-  mkdir -p "$data/home"
-  HOME="$data/home" "$standalone" >/dev/null 2>&1 &
-  app=$!
+  "$standalone" >/dev/null 2>&1 &
+  app_pid=$!
   sleep 5
-  a0=$(ticks "$app"); x0=$(ticks "$xvfb")
+  a0=$(ticks "$app_pid"); x0=$(ticks "$xvfb")
   sleep "$seconds"
-  a1=$(ticks "$app"); x1=$(ticks "$xvfb")
+  a1=$(ticks "$app_pid"); x1=$(ticks "$xvfb")
   hz=$(getconf CLK_TCK)
   awk -v a="$((a1 - a0))" -v x="$((x1 - x0))" -v hz="$hz" -v s="$seconds" 'BEGIN {
     printf "Standalone at rest for %d s: process %.2f %% of a core, display server %.2f %%\n",

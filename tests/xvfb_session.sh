@@ -1,6 +1,7 @@
-# Sourced by the Standalone tests: a private Xvfb display and HOME, and the cleanup that stops Xvfb and the
-# app (app_pid, once set) at exit, pass or fail, within five seconds. Sets home, xvfb (Xvfb's PID), display
-# and DISPLAY. Sourcing returns once the display answers, and exits with 1 when it does not within ten seconds.
+# Sourced by the Standalone tests and the editor benchmark: a private Xvfb display and HOME, and the cleanup
+# that stops Xvfb and the app (app_pid, once set) at exit, pass or fail, within five seconds. Sets home, xvfb
+# (Xvfb's PID), display and DISPLAY. Sourcing returns once the display answers, and exits with 1 when it does
+# not within ten seconds.
 home="$(mktemp -d)"
 app_pid=""
 xvfb=""
