@@ -8,7 +8,8 @@
 #
 # Exits non-zero when any target crashes, leaks, times out or breaks one of its checks; the input is
 # kept in build/fuzz/findings/<target>/ and the log in build/fuzz/logs/<target>.log. A finding is
-# replayed with: build/fuzz/fuzz/vamel_fuzz_<target> build/fuzz/findings/<target>/crash-...
+# replayed with: ASAN_OPTIONS=suppressions=tests/asan.supp build/fuzz/fuzz/vamel_fuzz_<target> \
+#   build/fuzz/findings/<target>/crash-...  (JUCE's faults that ASan leaves alone, each with why)
 # The corpora grow in build/fuzz/corpus/<target>/ from run to run.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -83,7 +84,7 @@ for t in $targets; do
   rm -rf "$tmp"
   mkdir -p "$corpus" "$tmp" "$build/findings/$t"
   echo "fuzz: $t for ${seconds}s"
-  TMPDIR="$tmp" ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}" \
+  TMPDIR="$tmp" ASAN_OPTIONS="suppressions=$root/tests/asan.supp:${ASAN_OPTIONS:-detect_leaks=1}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}" \
     "$build/fuzz/vamel_fuzz_$t" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -max_len="$max_len" \
       -print_final_stats=1 -artifact_prefix="$build/findings/$t/" "$corpus" "$build/fuzz/seeds/$seeds" \
       > "$build/logs/$t.log" 2>&1 &

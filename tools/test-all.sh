@@ -6,7 +6,7 @@ install_packages
 configure_and_build "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DVAMEL_WERROR=ON
 configure_and_build "$root/build/asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVAMEL_SANITIZE=ON -DVAMEL_WERROR=ON
 run_tests "$root/build/release"
-ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:suppressions=$root/tests/asan.supp" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   run_tests "$root/build/asan"
 # The thread test under ThreadSanitizer, and every fuzz target for a bounded time (FUZZ_SECONDS, default 60).
 "$root/tools/tsan-test.sh"
