@@ -470,6 +470,51 @@ TEST_F(AssetArchiveTest, MissingOrBadFontGivesTheDefaultFontWithoutCrashing)
     EXPECT_EQ(loadArchiveFont(archive, "fonts/missing.ttf").getTypefaceName(), defaultName);
 }
 
+// A fuzzed archive, kept as a seed of the asset-archive fuzzer: FreeType opens its font, whose one
+// glyph reaches over 2,000 pixels above the baseline at 18 pixels. Drawn clipped, the last line of
+// the glyph's edge table is full, and JUCE's clipping copies it into the spare line with one int
+// too many, so that the two overlap (tests/asan.supp says why the sanitizer run leaves that copy
+// alone; without it ASan stops this test there). The clipped text must still match the same text
+// drawn where its glyphs fit whole.
+TEST_F(AssetArchiveTest, FuzzedFontWithATallGlyphDrawsClippedAsItDrawsWhole)
+{
+    const auto seed = juce::File(VAMEL_FUZZ_SEEDS_DIR).getChildFile("asset-archive/tall-glyph-full-last-row.rma");
+    ASSERT_TRUE(seed.existsAsFile()) << seed.getFullPathName();
+    RMAssetArchive archive(seed);
+    ASSERT_EQ(archive.getNumEntries(), 4);
+
+    const auto font = loadArchiveFont(archive, "tiny.ttf").withHeight(18.0f);
+    ASSERT_EQ(font.getTypefaceName(), juce::String("Tjny"));
+    const juce::String text("Vamel Ag 0123");
+    ASSERT_GT(font.getStringWidthFloat(text), 600.0f);
+
+    const auto draw = [&](int width, int height, int baseline)
+    {
+        juce::Image canvas(juce::Image::ARGB, width, height, true);
+        juce::Graphics g(canvas);
+        g.setColour(juce::Colours::black);
+        g.setFont(font);
+        g.drawSingleLineText(text, 1, baseline);
+        return canvas;
+    };
+
+    // As the fuzzer draws it, and on a canvas that holds every glyph whole.
+    const auto clipped = draw(48, 24, 18);
+    const int lift = 2300;
+    const auto whole = draw(640, 2400, 18 + lift);
+
+    int inked = 0, differing = 0;
+    for (int y = 0; y < clipped.getHeight(); ++y)
+        for (int x = 0; x < clipped.getWidth(); ++x)
+        {
+            inked += clipped.getPixelAt(x, y).getAlpha() > 0 ? 1 : 0;
+            differing += clipped.getPixelAt(x, y) != whole.getPixelAt(x, y + lift) ? 1 : 0;
+        }
+
+    EXPECT_GT(inked, clipped.getWidth() * clipped.getHeight() / 2);
+    EXPECT_EQ(differing, 0);
+}
+
 //==============================================================================
 // Restores an environment variable when it goes.
 class ScopedEnvironment
