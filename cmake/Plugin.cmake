@@ -26,7 +26,8 @@ target_compile_definitions(Vamel PUBLIC
   JUCE_VST3_EMULATE_MIDI_CC_WITH_PARAMETERS=1)
 target_link_libraries(Vamel PRIVATE vamel_processor)
 
-# The Standalone: JUCE's window and player, and a JACK MIDI input (libjack is looked up at run time).
+# The Standalone: JUCE's window and player, and a JACK MIDI input (libjack is looked up at run time) over the
+# queue of plugin/CMakeLists.txt.
 if(TARGET Vamel_Standalone)
   set(vamel_standalone_sources ${PROJECT_SOURCE_DIR}/plugin/StandaloneApp.cpp
                                ${PROJECT_SOURCE_DIR}/plugin/JackMidiInput.cpp)
@@ -34,5 +35,5 @@ if(TARGET Vamel_Standalone)
   set_source_files_properties(${vamel_standalone_sources} PROPERTIES
     COMPILE_OPTIONS "-Wall;-Wextra;$<$<BOOL:${VAMEL_WERROR}>:-Werror>")
   target_compile_definitions(Vamel_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
-  target_link_libraries(Vamel_Standalone PRIVATE ${CMAKE_DL_LIBS})
+  target_link_libraries(Vamel_Standalone PRIVATE vamel_jack_midi ${CMAKE_DL_LIBS})
 endif()

@@ -3,8 +3,6 @@
 #include <jack/jack.h>
 #include <jack/midiport.h>
 
-#include <ctime>
-
 #include <dlfcn.h>
 
 namespace vamel
@@ -62,17 +60,11 @@ struct JackMidiInput::Library
     }
 };
 
-JackMidiInput::JackMidiInput(juce::MidiMessageCollector& destination)
-    : juce::Thread("JACK MIDI input"),
-      collector(destination)
-{
-    ::sem_init(&ready, 0, 0);
-}
+JackMidiInput::JackMidiInput(juce::MidiInputCallback& destination) : queue(destination) {}
 
 JackMidiInput::~JackMidiInput()
 {
     close();
-    ::sem_destroy(&ready);
 }
 
 bool JackMidiInput::open(const juce::String& clientName)
@@ -98,10 +90,9 @@ bool JackMidiInput::open(const juce::String& clientName)
     port = p;
     sampleRate = (double) jack->getSampleRate(c);
     serverGone = false;
-    fifo.reset();
     jack->setProcessCallback(c, &JackMidiInput::processCallback, this);
     jack->onShutdown(c, &JackMidiInput::shutdownCallback, this);
-    startThread();
+    queue.start();
     if (jack->activate(c) != 0)
     {
         close();
@@ -119,9 +110,7 @@ void JackMidiInput::close()
         client = nullptr;
         port = nullptr;
     }
-    signalThreadShouldExit();
-    ::sem_post(&ready);
-    stopThread(1000);
+    queue.stop();
 }
 
 int JackMidiInput::processCallback(std::uint32_t frames, void* self)
@@ -135,8 +124,7 @@ void JackMidiInput::shutdownCallback(void* self)
     static_cast<JackMidiInput*>(self)->serverGone = true;
 }
 
-// JACK's process thread: no allocation, no lock (sem_post does not block). Each message keeps its place in the
-// cycle as a time.
+// JACK's process thread: no allocation, no lock. Each message keeps its place in the cycle as a time.
 void JackMidiInput::process(std::uint32_t frames)
 {
     void* buffer = jack->portGetBuffer(static_cast<jack_port_t*>(port), frames);
@@ -147,43 +135,8 @@ void JackMidiInput::process(std::uint32_t frames)
     for (std::uint32_t i = 0; i < count; ++i)
     {
         jack_midi_event_t event;
-        if (jack->midiEventGet(&event, buffer, i) != 0 || event.size == 0 || event.size > 3 ||
-            (event.buffer[0] & 0x80) == 0 || event.buffer[0] >= 0xF0)
-            continue; // only channel messages; system messages are not played
-        const auto scope = fifo.write(1);
-        if (scope.blockSize1 + scope.blockSize2 == 0)
-            return; // a full queue drops what does not fit
-        Message& m = queue[(std::size_t)(scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)];
-        m.time = cycleStart + (double) event.time / sampleRate;
-        m.size = (std::uint8_t) event.size;
-        for (std::size_t b = 0; b < event.size; ++b)
-            m.bytes[b] = event.buffer[b];
-        ::sem_post(&ready);
-    }
-}
-
-void JackMidiInput::run()
-{
-    while (! threadShouldExit() && ! serverGone)
-    {
-        // A limit on each wait, so that a server that went away is noticed.
-        timespec until {};
-        ::clock_gettime(CLOCK_REALTIME, &until);
-        until.tv_nsec += 100 * 1000 * 1000;
-        if (until.tv_nsec >= 1000 * 1000 * 1000)
-        {
-            until.tv_sec += 1;
-            until.tv_nsec -= 1000 * 1000 * 1000;
-        }
-        ::sem_timedwait(&ready, &until);
-
-        while (fifo.getNumReady() > 0)
-        {
-            const auto scope = fifo.read(1);
-            const Message& m = queue[(std::size_t)(scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)];
-            auto message = juce::MidiMessage(m.bytes, (int) m.size, m.time);
-            collector.addMessageToQueue(message);
-        }
+        if (jack->midiEventGet(&event, buffer, i) == 0)
+            queue.push(event.buffer, event.size, cycleStart + (double) event.time / sampleRate);
     }
 }
 } // namespace vamel

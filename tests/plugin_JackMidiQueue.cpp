@@ -1,0 +1,171 @@
+// The Standalone's JACK MIDI queue without a JACK server: a thread stands in for JACK's process callback and
+// pushes while the queue's reader hands the messages on. Built with ThreadSanitizer (tools/tsan-test.sh) a data
+// race between the two fails the run.
+
+#include "plugin/JackMidiQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using vamel::JackMidiQueue;
+
+namespace
+{
+struct Received
+{
+    std::vector<std::uint8_t> bytes;
+    double time;
+};
+
+// Records what the reader hands on, and lets a test wait for a count of messages.
+class Recorder : public juce::MidiInputCallback
+{
+public:
+    void handleIncomingMidiMessage(juce::MidiInput* source, const juce::MidiMessage& message) override
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_EQ(source, nullptr);
+        const auto* data = message.getRawData();
+        received.push_back(
+            { std::vector<std::uint8_t>(data, data + message.getRawDataSize()), message.getTimeStamp() });
+        arrived.notify_all();
+    }
+
+    // Waits until count messages have arrived, at most the given time; true when they have.
+    bool waitFor(std::size_t count, std::chrono::milliseconds limit)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return arrived.wait_for(lock, limit, [&] { return received.size() >= count; });
+    }
+
+    std::vector<Received> take()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return std::move(received);
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::vector<Received> received;
+};
+
+// Far longer than any wake takes: a message handed on within it was woken for, not found at the end of a wait.
+constexpr int longWaitLimitMs = 60 * 1000;
+constexpr std::chrono::milliseconds deliveryLimit { 10 * 1000 };
+
+std::vector<std::uint8_t> noteOn(int index)
+{
+    return { (std::uint8_t)(0x90 | (index % 16)), (std::uint8_t)(index % 128), (std::uint8_t)(1 + index % 127) };
+}
+} // namespace
+
+// Bursts of eight note-ons, as a chord arrives in one JACK cycle: each burst reaches the callback whole, in order and
+// with its times, long before the reader's own wait limit; the stand-in for JACK's thread waits for each burst.
+TEST(JackMidiQueueTest, HandsOnEveryBurstWholeWithoutWaitingOutItsLimit)
+{
+    constexpr int bursts = 50000;
+    constexpr int burstSize = 8;
+    Recorder recorder;
+    JackMidiQueue queue(recorder, longWaitLimitMs);
+    queue.start();
+
+    std::vector<int> late;
+    std::thread process(
+        [&]
+        {
+            for (int b = 0; b < bursts; ++b)
+            {
+                for (int n = 0; n < burstSize; ++n)
+                {
+                    const auto bytes = noteOn(b * burstSize + n);
+                    EXPECT_TRUE(queue.push(bytes.data(), bytes.size(), b + 0.001 * n));
+                }
+                if (! recorder.waitFor((std::size_t)((b + 1) * burstSize), deliveryLimit))
+                {
+                    late.push_back(b);
+                    return;
+                }
+            }
+        });
+    process.join();
+    queue.stop();
+
+    EXPECT_TRUE(late.empty()) << "burst " << late.front() << " was not handed on whole before its wait ran out";
+    const auto received = recorder.take();
+    ASSERT_EQ(received.size(), (std::size_t)(bursts * burstSize));
+    for (int i = 0; i < bursts * burstSize; ++i)
+    {
+        ASSERT_EQ(received[(std::size_t) i].bytes, noteOn(i)) << "message " << i;
+        ASSERT_DOUBLE_EQ(received[(std::size_t) i].time, i / burstSize + 0.001 * (i % burstSize)) << "message " << i;
+    }
+    EXPECT_EQ(queue.droppedCount(), 0u);
+}
+
+// The stand-in pushes as fast as it can while the reader reads: every message is either handed on, in order, or
+// counted as dropped because the queue was full.
+TEST(JackMidiQueueTest, WriterAndReaderRunTogetherLosingOnlyWhatFindsTheQueueFull)
+{
+    constexpr int messages = 200000;
+    Recorder recorder;
+    JackMidiQueue queue(recorder);
+    queue.start();
+
+    int queued = 0;
+    std::thread process(
+        [&]
+        {
+            for (int i = 0; i < messages; ++i)
+            {
+                const auto bytes = noteOn(i);
+                if (queue.push(bytes.data(), bytes.size(), i))
+                    ++queued;
+            }
+        });
+    process.join();
+    EXPECT_TRUE(recorder.waitFor((std::size_t) queued, deliveryLimit));
+    queue.stop();
+
+    const auto received = recorder.take();
+    ASSERT_EQ(received.size(), (std::size_t) queued);
+    EXPECT_EQ(queue.droppedCount(), (std::uint32_t)(messages - queued));
+    double previous = -1.0;
+    for (const auto& r : received)
+    {
+        const int i = (int) r.time;
+        ASSERT_GT(r.time, previous);
+        ASSERT_EQ(r.bytes, noteOn(i));
+        previous = r.time;
+    }
+}
+
+// With no reader the queue fills: it holds its capacity, drops and counts the rest, and a later start begins empty.
+TEST(JackMidiQueueTest, DropsWhatDoesNotFitAndStartsEmptyAgain)
+{
+    Recorder recorder;
+    JackMidiQueue queue(recorder);
+    const auto bytes = noteOn(60);
+    int queued = 0;
+    for (int i = 0; i < JackMidiQueue::capacity + 10; ++i)
+        queued += queue.push(bytes.data(), bytes.size(), 0.0) ? 1 : 0;
+    EXPECT_EQ(queued, JackMidiQueue::capacity);
+    EXPECT_EQ(queue.droppedCount(), 10u);
+
+    queue.start();
+    EXPECT_TRUE(queue.isRunning());
+    const auto next = noteOn(61);
+    ASSERT_TRUE(queue.push(next.data(), next.size(), 1.0));
+    ASSERT_TRUE(recorder.waitFor(1, deliveryLimit));
+    queue.stop();
+    EXPECT_FALSE(queue.isRunning());
+
+    const auto received = recorder.take();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].bytes, next);
+}
