@@ -39,9 +39,37 @@ void JackMidiQueue::stop()
     stopThread(waitLimitMs + 1000);
 }
 
+std::size_t JackMidiQueue::channelMessageLength(std::uint8_t status) noexcept
+{
+    switch (status & 0xF0)
+    {
+        case 0x80: // note-off
+        case 0x90: // note-on
+        case 0xA0: // polyphonic pressure
+        case 0xB0: // controller
+        case 0xE0: // pitch bend
+            return 3;
+        case 0xC0: // program change
+        case 0xD0: // channel pressure
+            return 2;
+        default: // a data byte, or a system message
+            return 0;
+    }
+}
+
+bool JackMidiQueue::isCompleteChannelMessage(const std::uint8_t* bytes, std::size_t size) noexcept
+{
+    if (bytes == nullptr || size == 0 || size != channelMessageLength(bytes[0]))
+        return false;
+    for (std::size_t i = 1; i < size; ++i)
+        if (bytes[i] >= 0x80)
+            return false;
+    return true;
+}
+
 bool JackMidiQueue::push(const std::uint8_t* bytes, std::size_t size, double time) noexcept
 {
-    if (bytes == nullptr || size == 0 || size > 3 || (bytes[0] & 0x80) == 0 || bytes[0] >= 0xF0)
+    if (! isCompleteChannelMessage(bytes, size))
     {
         dropped.fetch_add(1, std::memory_order_relaxed);
         return false;

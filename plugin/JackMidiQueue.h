@@ -16,7 +16,7 @@ namespace vamel
 // Standalone player's collector).
 //
 // One writer, JACK's process thread (or a test standing in for it), and one reader. push() neither allocates nor
-// locks (sem_post does not block). Only channel messages are queued: every other event is dropped.
+// locks (sem_post does not block). Only complete channel messages are queued: every other event is dropped.
 class JackMidiQueue : private juce::Thread
 {
 public:
@@ -32,10 +32,16 @@ public:
     bool isRunning() const { return isThreadRunning(); }
 
     // Writer only. Queues the message, stamped with time (seconds on JUCE's high-resolution clock), and wakes the
-    // reader; true when queued. Drops, and counts, an event that is not a channel message and one that finds the
-    // queue full.
+    // reader; true when queued. Drops, and counts, an event that is not one complete channel message and one that
+    // finds the queue full.
     bool push(const std::uint8_t* bytes, std::size_t size, double time) noexcept;
     std::uint32_t droppedCount() const noexcept { return dropped.load(std::memory_order_relaxed); }
+
+    // The length of the channel message that this status byte starts, or 0 when it starts none (a data byte or a
+    // system message).
+    static std::size_t channelMessageLength(std::uint8_t status) noexcept;
+    // One complete channel message: a channel status byte and exactly the data bytes it takes, each below 0x80.
+    static bool isCompleteChannelMessage(const std::uint8_t* bytes, std::size_t size) noexcept;
 
 private:
     struct Message

@@ -60,6 +60,47 @@ private:
 constexpr int longWaitLimitMs = 60 * 1000;
 constexpr std::chrono::milliseconds deliveryLimit { 10 * 1000 };
 
+// What JACK may deliver, and whether the queue hands it on: complete channel messages only.
+struct FilterCase
+{
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    bool handedOn;
+};
+
+const std::vector<FilterCase> filterCases = {
+    { "note-on", { 0x90, 69, 100 }, true },
+    { "note-on of velocity 0", { 0x9F, 0, 0 }, true },
+    { "note-off", { 0x80, 69, 64 }, true },
+    { "polyphonic pressure", { 0xA3, 60, 10 }, true },
+    { "controller", { 0xB0, 64, 127 }, true },
+    { "program change", { 0xC1, 5 }, true },
+    { "channel pressure", { 0xD2, 90 }, true },
+    { "pitch bend", { 0xEF, 0x7F, 0x7F }, true },
+    { "an empty event", {}, false },
+    { "a one-byte note-on", { 0x90 }, false },
+    { "a two-byte note-on", { 0x90, 69 }, false },
+    { "a note-on whose note byte is 0x80 or more", { 0x90, 0xC5, 100 }, false },
+    { "a note-on whose velocity byte is 0x80 or more", { 0x90, 69, 0x80 }, false },
+    { "a four-byte note-on", { 0x90, 69, 100, 0 }, false },
+    { "a three-byte program change", { 0xC0, 5, 0 }, false },
+    { "a one-byte channel pressure", { 0xD0 }, false },
+    { "a controller without its value", { 0xB0, 64 }, false },
+    { "a pitch bend whose data byte is 0x80 or more", { 0xE0, 0x00, 0xFF }, false },
+    { "data bytes alone (running status)", { 69, 100 }, false },
+    { "one data byte alone", { 0x45 }, false },
+    { "system exclusive", { 0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7 }, false },
+    { "an end of exclusive alone", { 0xF7 }, false },
+    { "time code quarter frame", { 0xF1, 0x10 }, false },
+    { "song position", { 0xF2, 0x10, 0x20 }, false },
+    { "song select", { 0xF3, 1 }, false },
+    { "tune request", { 0xF6 }, false },
+    { "timing clock", { 0xF8 }, false },
+    { "start", { 0xFA }, false },
+    { "active sensing", { 0xFE }, false },
+    { "system reset", { 0xFF }, false },
+};
+
 std::vector<std::uint8_t> noteOn(int index)
 {
     return { (std::uint8_t)(0x90 | (index % 16)), (std::uint8_t)(index % 128), (std::uint8_t)(1 + index % 127) };
@@ -168,4 +209,46 @@ TEST(JackMidiQueueTest, DropsWhatDoesNotFitAndStartsEmptyAgain)
     const auto received = recorder.take();
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].bytes, next);
+}
+
+TEST(JackMidiQueueTest, TellsCompleteChannelMessagesFromEveryOtherEvent)
+{
+    for (const auto& c : filterCases)
+        EXPECT_EQ(JackMidiQueue::isCompleteChannelMessage(c.bytes.data(), c.bytes.size()), c.handedOn) << c.what;
+}
+
+// Pushed in one run as JACK delivers them, the complete channel messages reach the callback byte for byte and in
+// order; every other event is dropped on the writer's side and counted.
+TEST(JackMidiQueueTest, HandsOnOnlyCompleteChannelMessagesAndDropsTheRest)
+{
+    Recorder recorder;
+    JackMidiQueue queue(recorder);
+    queue.start();
+    std::vector<std::vector<std::uint8_t>> expected;
+    std::uint32_t malformed = 0;
+    std::thread process(
+        [&]
+        {
+            for (const auto& c : filterCases)
+                EXPECT_EQ(queue.push(c.bytes.data(), c.bytes.size(), 0.5), c.handedOn) << c.what;
+        });
+    process.join();
+    for (const auto& c : filterCases)
+    {
+        if (c.handedOn)
+            expected.push_back(c.bytes);
+        else
+            ++malformed;
+    }
+    ASSERT_TRUE(recorder.waitFor(expected.size(), deliveryLimit));
+    queue.stop();
+
+    const auto received = recorder.take();
+    ASSERT_EQ(received.size(), expected.size());
+    for (std::size_t i = 0; i < received.size(); ++i)
+    {
+        EXPECT_EQ(received[i].bytes, expected[i]) << "message " << i;
+        EXPECT_EQ(received[i].time, 0.5);
+    }
+    EXPECT_EQ(queue.droppedCount(), malformed);
 }
