@@ -21,6 +21,7 @@ struct JackMidiInput::Library
     decltype(&::jack_get_sample_rate) getSampleRate = nullptr;
     decltype(&::jack_midi_get_event_count) midiGetEventCount = nullptr;
     decltype(&::jack_midi_event_get) midiEventGet = nullptr;
+    decltype(&::jack_set_error_function) setErrorFunction = nullptr;
 
     Library()
     {
@@ -39,6 +40,11 @@ struct JackMidiInput::Library
         find(getSampleRate, "jack_get_sample_rate");
         find(midiGetEventCount, "jack_midi_get_event_count");
         find(midiEventGet, "jack_midi_event_get");
+        find(setErrorFunction, "jack_set_error_function");
+        // While no server runs the input looks for one every second: libjack's report of each failed attempt is
+        // not printed (JUCE's JACK device, once open, keeps libjack's errors to itself as well).
+        if (setErrorFunction != nullptr)
+            setErrorFunction([](const char*) {});
     }
 
     ~Library()
@@ -105,12 +111,21 @@ void JackMidiInput::close()
 {
     if (client != nullptr)
     {
-        // After a server's shutdown the client is only freed; closing it also deactivates it.
+        // Closing also deactivates the client; after its server's shutdown it only frees it. Either way JACK's
+        // process thread no longer runs for it when this returns.
         jack->clientClose(static_cast<jack_client_t*>(client));
         client = nullptr;
         port = nullptr;
     }
     queue.stop();
+}
+
+bool JackMidiInput::followServer(const juce::String& clientName)
+{
+    if (isOpen())
+        return false;
+    close(); // a client whose server shut down
+    return open(clientName);
 }
 
 int JackMidiInput::processCallback(std::uint32_t frames, void* self)
@@ -119,6 +134,7 @@ int JackMidiInput::processCallback(std::uint32_t frames, void* self)
     return 0;
 }
 
+// JACK's thread, which may not close the client: the message thread does, at its next followServer.
 void JackMidiInput::shutdownCallback(void* self)
 {
     static_cast<JackMidiInput*>(self)->serverGone = true;

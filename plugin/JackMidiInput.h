@@ -23,10 +23,16 @@ public:
     explicit JackMidiInput(juce::MidiInputCallback& destination);
     ~JackMidiInput();
 
-    // Opens the client (JACK may add a suffix to the name) with its port "midi_in"; true when it runs.
+    // Opens the client (JACK may add a suffix to the name) with its port "midi_in" when a server runs; none is
+    // started. True when it runs.
     bool open(const juce::String& clientName);
     void close();
-    bool isOpen() const noexcept { return client != nullptr; }
+    // Open, and its server still running.
+    bool isOpen() const noexcept { return client != nullptr && ! serverGone.load(); }
+
+    // For a timer at a calm interval: lets go of a client whose server shut down, and opens one when a server runs.
+    // True when this call connected the input.
+    bool followServer(const juce::String& clientName);
 
 private:
     struct Library;
@@ -40,7 +46,7 @@ private:
     void* client = nullptr;
     void* port = nullptr;
     double sampleRate = 48000.0;
-    std::atomic<bool> serverGone { false };
+    std::atomic<bool> serverGone { false }; // set on JACK's thread, which must not close the client itself
 
     JUCE_DECLARE_NON_COPYABLE(JackMidiInput)
 };

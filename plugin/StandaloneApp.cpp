@@ -1,5 +1,6 @@
 // The Standalone application: JUCE's standalone window and player, and a JACK MIDI input next to the MIDI
-// devices that JUCE's own settings offer.
+// devices that JUCE's own settings offer. Both follow the JACK server: they connect when one starts after the
+// application, and again when it restarts.
 
 #include "plugin/JackMidiInput.h"
 
@@ -14,7 +15,7 @@
 
 namespace vamel
 {
-class StandaloneApp : public juce::JUCEApplication
+class StandaloneApp : public juce::JUCEApplication, private juce::Timer
 {
 public:
     StandaloneApp()
@@ -44,11 +45,13 @@ public:
         {
             jackMidi = std::make_unique<JackMidiInput>(holder->player.getMidiMessageCollector());
             jackMidi->open(getApplicationName() + " MIDI");
+            startTimer(jackCheckIntervalMs);
         }
     }
 
     void shutdown() override
     {
+        stopTimer();
         jackMidi = nullptr; // before the player it feeds
         window = nullptr;
         properties.saveIfNeeded();
@@ -73,6 +76,37 @@ public:
     }
 
 private:
+    // A calm interval: while no server runs, each check is one failed attempt to connect, a few milliseconds.
+    static constexpr int jackCheckIntervalMs = 1000;
+
+    // The message thread. A server that went away is let go of here, and one that appeared is connected to.
+    void timerCallback() override
+    {
+        if (jackMidi != nullptr && jackMidi->followServer(getApplicationName() + " MIDI"))
+            reopenJackAudio();
+    }
+
+    // JUCE's JACK device closes for good when its server shuts down, and finds no device when the application
+    // starts before the server: with JACK the chosen device type and no device running, the chosen setup is opened
+    // again once a server runs.
+    void reopenJackAudio()
+    {
+        auto* holder = window != nullptr ? window->getPluginHolder() : nullptr;
+        if (holder == nullptr)
+            return;
+        auto& devices = holder->deviceManager;
+        if (auto* device = devices.getCurrentAudioDevice(); device != nullptr && device->isOpen())
+            return;
+        const auto chosen = devices.createStateXml();
+        if (chosen == nullptr || chosen->getStringAttribute("deviceType") != "JACK")
+            return;
+        for (auto* type : devices.getAvailableDeviceTypes())
+            if (type->getTypeName() == "JACK")
+                type->scanForDevices();
+        devices.closeAudioDevice();
+        devices.initialise(holder->getNumInputChannels(), holder->getNumOutputChannels(), chosen.get(), false);
+    }
+
     juce::ApplicationProperties properties;
     std::unique_ptr<juce::StandaloneFilterWindow> window;
     std::unique_ptr<JackMidiInput> jackMidi;
