@@ -74,12 +74,13 @@ start_jack_server() {
   done
 }
 
-# Runs the probe (PROBE MIDI_IN LEFT_OUT RIGHT_OUT): it waits for the host's ports, plays the note, records and
-# checks, all within its own deadline. Returns its status; exits with 1 when the host (HOST_PID, named HOST in
-# the message) or the server quits first. Usage: run_probe PROBE MIDI_IN LEFT_OUT RIGHT_OUT HOST_PID HOST
+# Runs the probe (PROBE MIDI_IN LEFT_OUT RIGHT_OUT): it waits for the host's ports, plays its take (TAKE, the
+# note by default), records and checks, all within its own deadline of SECONDS (30 by default). Returns its status;
+# exits with 1 when the host (HOST_PID, named HOST in the message) or the server quits first.
+# Usage: run_probe PROBE MIDI_IN LEFT_OUT RIGHT_OUT HOST_PID HOST [TAKE [SECONDS]]
 run_probe() {
-  local host_pid="$5" host="$6" status
-  timeout -k 5 40 "$1" "probe-$tag" "$2" "$3" "$4" 30 &
+  local host_pid="$5" host="$6" take="${7:-note}" seconds="${8:-30}" status
+  timeout -k 5 $((seconds + 10)) "$1" "probe-$tag" "$2" "$3" "$4" "$seconds" "$take" &
   probe_pid=$!
   while kill -0 "$probe_pid" 2>/dev/null; do
     if ! kill -0 "$host_pid" 2>/dev/null || ! kill -0 "$jackd_pid" 2>/dev/null; then
