@@ -4,91 +4,69 @@
 
 namespace vamel
 {
+// The kernels' literals, built where the engine's constants cannot be seen.
+static_assert((double) RhodeyLanes::tableSize == SineOscillator::tableSize,
+              "the kernels step through SineOscillator's table");
+static_assert(RhodeyLanes::attackState == ADSR::ATTACK && RhodeyLanes::decayState == ADSR::DECAY &&
+                  RhodeyLanes::sustainState == ADSR::SUSTAIN && RhodeyLanes::releaseState == ADSR::RELEASE &&
+                  RhodeyLanes::idleState == ADSR::IDLE,
+              "the kernels' envelope states are ADSR's");
+
+namespace
+{
+// A lane's double back into the voice's field, whatever its type (the envelope's state is an int).
+template <typename T>
+void assign(T& field, double value) noexcept
+{
+    field = static_cast<T>(value);
+}
+} // namespace
+
 void RhodeyLaneIo::loadEnvelope(RhodeyLanes::Envelope& e, int k, const ADSR& a) noexcept
 {
-    e.state[k] = (double) a.state_;
-    e.value[k] = a.value_;
-    e.target[k] = a.target_;
-    e.attackRate[k] = a.attackRate_;
-    e.decayRate[k] = a.decayRate_;
-    e.releaseRate[k] = a.releaseRate_;
-    e.sustainLevel[k] = a.sustainLevel_;
+#define VAMEL_LOAD(name, from, empty) e.name[k] = static_cast<double>(from);
+    VAMEL_RHODEY_ENVELOPE_FIELDS(VAMEL_LOAD, VAMEL_LOAD)
+#undef VAMEL_LOAD
 }
 
 void RhodeyLaneIo::storeEnvelope(const RhodeyLanes::Envelope& e, int k, ADSR& a) noexcept
 {
-    a.state_ = (int) e.state[k];
-    a.value_ = e.value[k];
-    a.target_ = e.target[k];
+#define VAMEL_STORE(name, to, empty) assign(to, e.name[k]);
+#define VAMEL_SKIP(...)
+    VAMEL_RHODEY_ENVELOPE_FIELDS(VAMEL_SKIP, VAMEL_STORE)
+#undef VAMEL_STORE
+#undef VAMEL_SKIP
 }
 
 namespace
 {
 void clearEnvelope(RhodeyLanes::Envelope& e, int k) noexcept
 {
-    e.state[k] = (double) ADSR::SUSTAIN;
-    e.value[k] = 0.0;
-    e.target[k] = 0.0;
-    e.attackRate[k] = 0.0;
-    e.decayRate[k] = 0.0;
-    e.releaseRate[k] = 0.0;
-    e.sustainLevel[k] = 0.0;
+#define VAMEL_CLEAR(name, from, empty) e.name[k] = static_cast<double>(empty);
+    VAMEL_RHODEY_ENVELOPE_FIELDS(VAMEL_CLEAR, VAMEL_CLEAR)
+#undef VAMEL_CLEAR
 }
 } // namespace
 
 void RhodeyLaneIo::load(RhodeyLanes& s, int k, const Rhodey& r) noexcept
 {
-    s.live[k] = 1.0;
-    const SineOscillator& modulator = r.operators_[1];
-    const SineOscillator& carrier = r.operators_[0];
-    s.modulatorTime[k] = modulator.time_;
-    s.modulatorRate[k] = modulator.rate_;
-    s.modulatorGain[k] = r.gains_[1];
-    s.control1[k] = r.control1_;
-    loadEnvelope(s.modulatorEnvelope, k, *r.modulatorEnvelope_);
-
-    s.carrierTime[k] = carrier.time_;
-    s.carrierRate[k] = carrier.rate_;
-    s.carrierPhaseOffset[k] = carrier.phaseOffset_;
-    s.carrierGain[k] = (1.0 - r.control2_ * 0.5) * r.gains_[0];
-    loadEnvelope(s.carrierEnvelope, k, *r.carrierEnvelope_);
-
-    s.lowpassGain[k] = r.lowpassGain_;
-    s.lowpassPole[k] = r.lowpassPole_;
-    s.lowpassState[k] = r.lowpassState_;
-    const double level = 1.0 - 0.4 * (r.lastAmplitude_ * r.lastAmplitude_);
-    s.level[k] = level;
-    s.halfLevel[k] = level * 0.5;
-
-    s.tremoloTime[k] = r.vibrato_.time_;
-    s.rightTremoloTime[k] = r.rightLfo_.time_;
-    s.lastOutput[k] = r.lastOutput_;
-    s.lastModulator[k] = modulator.lastSample_;
-    s.lastCarrier[k] = carrier.lastSample_;
-    s.lastTremolo[k] = r.vibrato_.lastSample_;
-    s.lastRightTremolo[k] = r.rightLfo_.lastSample_;
+#define VAMEL_LOAD(name, from, empty) s.name[k] = static_cast<double>(from);
+#define VAMEL_LOAD_ENVELOPE(name, from) loadEnvelope(s.name, k, from);
+    VAMEL_RHODEY_LANE_FIELDS(VAMEL_LOAD, VAMEL_LOAD, VAMEL_LOAD_ENVELOPE)
+#undef VAMEL_LOAD
+#undef VAMEL_LOAD_ENVELOPE
 }
 
 void RhodeyLaneIo::store(const RhodeyLanes& s, int k, Rhodey& r, float wobbleAmplitude, float wobbleSpeed,
                          float wobblePhaseOffset) noexcept
 {
-    SineOscillator& modulator = r.operators_[1];
-    SineOscillator& carrier = r.operators_[0];
-    modulator.time_ = s.modulatorTime[k];
-    modulator.lastSample_ = s.lastModulator[k];
-    storeEnvelope(s.modulatorEnvelope, k, *r.modulatorEnvelope_);
-
-    carrier.time_ = s.carrierTime[k];
-    carrier.phaseOffset_ = s.carrierPhaseOffset[k];
-    carrier.lastSample_ = s.lastCarrier[k];
-    storeEnvelope(s.carrierEnvelope, k, *r.carrierEnvelope_);
-
-    r.lowpassState_ = s.lowpassState[k];
-    r.lastOutput_ = s.lastOutput[k];
-    r.vibrato_.time_ = s.tremoloTime[k];
-    r.vibrato_.lastSample_ = s.lastTremolo[k];
-    r.rightLfo_.time_ = s.rightTremoloTime[k];
-    r.rightLfo_.lastSample_ = s.lastRightTremolo[k];
+#define VAMEL_STORE(name, to, empty) assign(to, s.name[k]);
+#define VAMEL_STORE_ENVELOPE(name, to) storeEnvelope(s.name, k, to);
+#define VAMEL_SKIP(...)
+    VAMEL_RHODEY_LANE_FIELDS(VAMEL_SKIP, VAMEL_STORE, VAMEL_STORE_ENVELOPE)
+#undef VAMEL_STORE
+#undef VAMEL_STORE_ENVELOPE
+#undef VAMEL_SKIP
 
     r.FM::setModulationDepth(static_cast<double>(wobbleAmplitude));
     r.Rhodey::setModulationSpeed(static_cast<double>(wobbleSpeed));
@@ -97,29 +75,11 @@ void RhodeyLaneIo::store(const RhodeyLanes& s, int k, Rhodey& r, float wobbleAmp
 
 void RhodeyLaneIo::clear(RhodeyLanes& s, int k) noexcept
 {
-    s.live[k] = 0.0;
-    s.modulatorTime[k] = 0.0;
-    s.modulatorRate[k] = 0.0;
-    s.modulatorGain[k] = 0.0;
-    s.control1[k] = 1.0;
-    clearEnvelope(s.modulatorEnvelope, k);
-    s.carrierTime[k] = 0.0;
-    s.carrierRate[k] = 0.0;
-    s.carrierPhaseOffset[k] = 0.0;
-    s.carrierGain[k] = 0.0;
-    clearEnvelope(s.carrierEnvelope, k);
-    s.lowpassGain[k] = 0.0;
-    s.lowpassPole[k] = 0.0;
-    s.lowpassState[k] = 0.0;
-    s.level[k] = 0.0;
-    s.halfLevel[k] = 0.0;
-    s.tremoloTime[k] = 0.0;
-    s.rightTremoloTime[k] = 0.0;
-    s.lastOutput[k] = 0.0;
-    s.lastModulator[k] = 0.0;
-    s.lastCarrier[k] = 0.0;
-    s.lastTremolo[k] = 0.0;
-    s.lastRightTremolo[k] = 0.0;
+#define VAMEL_CLEAR(name, from, empty) s.name[k] = static_cast<double>(empty);
+#define VAMEL_CLEAR_ENVELOPE(name, from) clearEnvelope(s.name, k);
+    VAMEL_RHODEY_LANE_FIELDS(VAMEL_CLEAR, VAMEL_CLEAR, VAMEL_CLEAR_ENVELOPE)
+#undef VAMEL_CLEAR
+#undef VAMEL_CLEAR_ENVELOPE
 }
 
 int RhodeyLaneIo::getCarrierState(const RhodeyLanes& s, int k) noexcept

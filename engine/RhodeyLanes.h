@@ -6,60 +6,94 @@
 // voice would render frame by frame. Plain data only: the kernels' translation units are built
 // for other instruction sets and must share no inline code with the rest of the engine.
 
+// The lane fields, one list for the lanes below, their copies to and from a voice's Rhodey
+// (RhodeyLaneIo) and the kernels' loads and stores. Each entry names the field, where a Rhodey
+// `r` keeps it (an lvalue for a TICKED field) and its value in an empty lane. FIXED fields stay as
+// loaded over a span; TICKED ones change at every frame and are written back to the Rhodey.
+// ENVELOPE is one ADSR, given as a reference to it, with the fields of the list after this one.
+#define VAMEL_RHODEY_LANE_FIELDS(FIXED, TICKED, ENVELOPE)                                                              \
+    /* 1.0 for a lane whose voice is still rendered, 0.0 for an empty or finished lane. */                             \
+    FIXED(live, 1.0, 0.0)                                                                                              \
+    /* The modulator: table position and step, its envelope, gain and control. */                                      \
+    TICKED(modulatorTime, r.operators_[1].time_, 0.0)                                                                  \
+    FIXED(modulatorRate, r.operators_[1].rate_, 0.0)                                                                   \
+    FIXED(modulatorGain, r.gains_[1], 0.0)                                                                             \
+    FIXED(control1, r.control1_, 1.0)                                                                                  \
+    ENVELOPE(modulatorEnvelope, *r.modulatorEnvelope_)                                                                 \
+    /* The carrier: table position, step and phase offset, its envelope and gain. */                                   \
+    TICKED(carrierTime, r.operators_[0].time_, 0.0)                                                                    \
+    FIXED(carrierRate, r.operators_[0].rate_, 0.0)                                                                     \
+    TICKED(carrierPhaseOffset, r.operators_[0].phaseOffset_, 0.0)                                                      \
+    FIXED(carrierGain, (1.0 - r.control2_ * 0.5) * r.gains_[0], 0.0)                                                   \
+    ENVELOPE(carrierEnvelope, *r.carrierEnvelope_)                                                                     \
+    /* The low-pass and the level compensation (whole and half, as Rhodey::tickCarrier). */                            \
+    FIXED(lowpassGain, r.lowpassGain_, 0.0)                                                                            \
+    FIXED(lowpassPole, r.lowpassPole_, 0.0)                                                                            \
+    TICKED(lowpassState, r.lowpassState_, 0.0)                                                                         \
+    FIXED(level, 1.0 - 0.4 * (r.lastAmplitude_ * r.lastAmplitude_), 0.0)                                               \
+    FIXED(halfLevel, (1.0 - 0.4 * (r.lastAmplitude_ * r.lastAmplitude_)) * 0.5, 0.0)                                   \
+    /* The left tremolo oscillator's table position, and what the last frame left behind. */                           \
+    TICKED(tremoloTime, r.vibrato_.time_, 0.0)                                                                         \
+    TICKED(rightTremoloTime, r.rightLfo_.time_, 0.0)                                                                   \
+    TICKED(lastOutput, r.lastOutput_, 0.0)                                                                             \
+    TICKED(lastModulator, r.operators_[1].lastSample_, 0.0)                                                            \
+    TICKED(lastCarrier, r.operators_[0].lastSample_, 0.0)                                                              \
+    TICKED(lastTremolo, r.vibrato_.lastSample_, 0.0)                                                                   \
+    TICKED(lastRightTremolo, r.rightLfo_.lastSample_, 0.0)
+
+// One envelope's fields, as ADSR `a` keeps them: the state (as ADSR's enumeration), value and
+// target change as it ticks; the rates and the sustain level stay. An empty lane sustains at 0.
+#define VAMEL_RHODEY_ENVELOPE_FIELDS(FIXED, TICKED)                                                                    \
+    TICKED(state, a.state_, RhodeyLanes::sustainState)                                                                 \
+    TICKED(value, a.value_, 0.0)                                                                                       \
+    TICKED(target, a.target_, 0.0)                                                                                     \
+    FIXED(attackRate, a.attackRate_, 0.0)                                                                              \
+    FIXED(decayRate, a.decayRate_, 0.0)                                                                                \
+    FIXED(releaseRate, a.releaseRate_, 0.0)                                                                            \
+    FIXED(sustainLevel, a.sustainLevel_, 0.0)
+
 namespace vamel
 {
 struct RhodeyLanes
 {
     static constexpr int capacity = 8;
 
-    // One envelope: state (as ADSR's enumeration), value, target, rates and sustain level.
+    // The sine table's steps (it holds one entry more, for the interpolation) and the envelope's
+    // states, as SineOscillator and ADSR have them: RhodeyLaneIo.cpp checks that they agree.
+    static constexpr int tableSize = 2048;
+    static constexpr int attackState = 0;
+    static constexpr int decayState = 1;
+    static constexpr int sustainState = 2;
+    static constexpr int releaseState = 3;
+    static constexpr int idleState = 4;
+
+#define VAMEL_RHODEY_LANE_FIELD(name, ...) alignas(64) double name[capacity];
+#define VAMEL_RHODEY_LANE_ENVELOPE(name, ...) Envelope name;
+
     struct Envelope
     {
-        alignas(64) double state[capacity];
-        alignas(64) double value[capacity];
-        alignas(64) double target[capacity];
-        alignas(64) double attackRate[capacity];
-        alignas(64) double decayRate[capacity];
-        alignas(64) double releaseRate[capacity];
-        alignas(64) double sustainLevel[capacity];
+        VAMEL_RHODEY_ENVELOPE_FIELDS(VAMEL_RHODEY_LANE_FIELD, VAMEL_RHODEY_LANE_FIELD)
     };
 
-    // 1.0 for a lane whose voice is still rendered, 0.0 for an empty or finished lane.
-    alignas(64) double live[capacity];
+    VAMEL_RHODEY_LANE_FIELDS(VAMEL_RHODEY_LANE_FIELD, VAMEL_RHODEY_LANE_FIELD, VAMEL_RHODEY_LANE_ENVELOPE)
 
-    // The modulator: table position and step, its envelope, gain and control.
-    alignas(64) double modulatorTime[capacity];
-    alignas(64) double modulatorRate[capacity];
-    alignas(64) double modulatorGain[capacity];
-    alignas(64) double control1[capacity];
-    Envelope modulatorEnvelope;
-
-    // The carrier: table position, step and phase offset, its envelope and gain.
-    alignas(64) double carrierTime[capacity];
-    alignas(64) double carrierRate[capacity];
-    alignas(64) double carrierPhaseOffset[capacity];
-    alignas(64) double carrierGain[capacity]; // (1 - control2 * 0.5) * gains[0]
-    Envelope carrierEnvelope;
-
-    // The low-pass and the level compensation.
-    alignas(64) double lowpassGain[capacity];
-    alignas(64) double lowpassPole[capacity];
-    alignas(64) double lowpassState[capacity];
-    alignas(64) double level[capacity];
-    alignas(64) double halfLevel[capacity];
-
-    // The left tremolo oscillator's table position, and what the last frame left behind.
-    alignas(64) double tremoloTime[capacity];
-    alignas(64) double rightTremoloTime[capacity];
-    alignas(64) double lastOutput[capacity];
-    alignas(64) double lastModulator[capacity];
-    alignas(64) double lastCarrier[capacity];
-    alignas(64) double lastTremolo[capacity];
-    alignas(64) double lastRightTremolo[capacity];
+#undef VAMEL_RHODEY_LANE_FIELD
+#undef VAMEL_RHODEY_LANE_ENVELOPE
 };
 
+// No field of the lanes but those of the list.
+#define VAMEL_RHODEY_LANE_COUNT(...) +1
+#define VAMEL_RHODEY_LANE_COUNT_ENVELOPE(...)                                                                          \
+    +(0 VAMEL_RHODEY_ENVELOPE_FIELDS(VAMEL_RHODEY_LANE_COUNT, VAMEL_RHODEY_LANE_COUNT))
+static_assert(sizeof(RhodeyLanes) == sizeof(double) * RhodeyLanes::capacity *
+                                         (0 VAMEL_RHODEY_LANE_FIELDS(VAMEL_RHODEY_LANE_COUNT, VAMEL_RHODEY_LANE_COUNT,
+                                                                     VAMEL_RHODEY_LANE_COUNT_ENVELOPE)),
+              "every lane field is in VAMEL_RHODEY_LANE_FIELDS");
+#undef VAMEL_RHODEY_LANE_COUNT
+#undef VAMEL_RHODEY_LANE_COUNT_ENVELOPE
+
 // What every lane reads at each frame of the span: the wobble depth, the right tremolo's lead in
-// table steps, the tremolo step, and the shared sine table (2049 entries).
+// table steps, the tremolo step, and the shared sine table (tableSize + 1 entries).
 struct RhodeyFrameInputs
 {
     const double* depth;

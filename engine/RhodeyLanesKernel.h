@@ -42,6 +42,14 @@ struct Lanes
     using I = typename VectorTypes<W>::I;
     using M = decltype(D {} < D {});
 
+    // The envelope's states and the table's steps as the lanes hold them, in doubles.
+    static constexpr double attackState = RhodeyLanes::attackState;
+    static constexpr double decayState = RhodeyLanes::decayState;
+    static constexpr double sustainState = RhodeyLanes::sustainState;
+    static constexpr double releaseState = RhodeyLanes::releaseState;
+    static constexpr double idleState = RhodeyLanes::idleState;
+    static constexpr double tableSize = RhodeyLanes::tableSize;
+
     static D load(const double* p) noexcept
     {
         D v;
@@ -119,26 +127,25 @@ struct Lanes
         return result;
     }
 
+    // An envelope's fields as vectors of W lanes: each loaded, the TICKED ones stored back.
+#define VAMEL_LANE_VECTOR(name, ...) D name;
+#define VAMEL_LANE_LOAD(name, ...) name = load(from.name);
+#define VAMEL_LANE_STORE(name, ...) store(to.name, name);
+#define VAMEL_LANE_SKIP(...)
+
     struct Envelope
     {
-        D state, value, target, attackRate, decayRate, releaseRate, sustainLevel;
+        VAMEL_RHODEY_ENVELOPE_FIELDS(VAMEL_LANE_VECTOR, VAMEL_LANE_VECTOR)
 
-        explicit Envelope(const RhodeyLanes::Envelope& e) noexcept
-            : state(load(e.state)),
-              value(load(e.value)),
-              target(load(e.target)),
-              attackRate(load(e.attackRate)),
-              decayRate(load(e.decayRate)),
-              releaseRate(load(e.releaseRate)),
-              sustainLevel(load(e.sustainLevel))
+        void loadFrom(const RhodeyLanes::Envelope& from) noexcept
         {
+            VAMEL_RHODEY_ENVELOPE_FIELDS(VAMEL_LANE_LOAD, VAMEL_LANE_LOAD)
         }
 
-        void storeTo(RhodeyLanes::Envelope& e) const noexcept
+        // The rates and the sustain level stay as they were loaded.
+        void storeTo(RhodeyLanes::Envelope& to) const noexcept
         {
-            store(e.state, state);
-            store(e.value, value);
-            store(e.target, target);
+            VAMEL_RHODEY_ENVELOPE_FIELDS(VAMEL_LANE_SKIP, VAMEL_LANE_STORE);
         }
 
         // ADSR::tick.
@@ -150,28 +157,28 @@ struct Lanes
             const double first = state[0];
             if (! any(state != splat(first)))
             {
-                if (first == 0.0)
+                if (first == attackState)
                 {
                     const D attacked = value + attackRate;
                     const M done = attacked >= target;
                     value = done ? target : attacked;
                     target = done ? sustainLevel : target;
-                    state = done ? splat(1.0) : state;
+                    state = done ? splat(decayState) : state;
                 }
-                else if (first == 1.0)
+                else if (first == decayState)
                 {
                     const M down = value > sustainLevel;
                     const D decayed = down ? value - decayRate : value + decayRate;
                     const M done = down ? decayed <= sustainLevel : decayed >= sustainLevel;
                     value = done ? sustainLevel : decayed;
-                    state = done ? splat(2.0) : state;
+                    state = done ? splat(sustainState) : state;
                 }
-                else if (first == 3.0)
+                else if (first == releaseState)
                 {
                     const D released = value - releaseRate;
                     const M done = released <= splat(0.0);
                     value = done ? splat(0.0) : released;
-                    state = done ? splat(4.0) : state;
+                    state = done ? splat(idleState) : state;
                 }
                 return value * value;
             }
@@ -184,23 +191,23 @@ struct Lanes
             double v = value[0];
             switch ((int) state[0])
             {
-                case 0:
+                case RhodeyLanes::attackState:
                     v += attackRate[0];
                     if (v >= target[0])
                     {
                         v = target[0];
                         target[0] = sustainLevel[0];
-                        state[0] = 1.0;
+                        state[0] = decayState;
                     }
                     break;
-                case 1:
+                case RhodeyLanes::decayState:
                     if (v > sustainLevel[0])
                     {
                         v -= decayRate[0];
                         if (v <= sustainLevel[0])
                         {
                             v = sustainLevel[0];
-                            state[0] = 2.0;
+                            state[0] = sustainState;
                         }
                     }
                     else
@@ -209,16 +216,16 @@ struct Lanes
                         if (v >= sustainLevel[0])
                         {
                             v = sustainLevel[0];
-                            state[0] = 2.0;
+                            state[0] = sustainState;
                         }
                     }
                     break;
-                case 3:
+                case RhodeyLanes::releaseState:
                     v -= releaseRate[0];
                     if (v <= 0.0)
                     {
                         v = 0.0;
-                        state[0] = 4.0;
+                        state[0] = idleState;
                     }
                     break;
                 default:
@@ -231,9 +238,9 @@ struct Lanes
         // Lanes at different stages: every stage's step, each lane keeping its own.
         D tickEach() noexcept
         {
-            const M attack = state == splat(0.0);
-            const M decay = state == splat(1.0);
-            const M release = state == splat(3.0);
+            const M attack = state == splat(attackState);
+            const M decay = state == splat(decayState);
+            const M release = state == splat(releaseState);
 
             const D attacked = value + attackRate;
             const M attackDone = attack & (attacked >= target);
@@ -250,7 +257,8 @@ struct Lanes
             const D releaseValue = releaseDone ? splat(0.0) : released;
             value = attack ? attackValue : (decay ? decayValue : (release ? releaseValue : value));
             target = attackDone ? sustainLevel : target;
-            state = attackDone ? splat(1.0) : (decayDone ? splat(2.0) : (releaseDone ? splat(4.0) : state));
+            state = attackDone ? splat(decayState)
+                               : (decayDone ? splat(sustainState) : (releaseDone ? splat(idleState) : state));
             return value * value;
         }
     };
@@ -258,7 +266,7 @@ struct Lanes
     // SineOscillator::tick on a table position; the position after the tick goes to time.
     static D tickSine(D t, D rate, D& time, const double* table) noexcept
     {
-        const D size = splat(2048.0);
+        const D size = splat(tableSize);
         for (M m = t < splat(0.0); any(m); m = t < splat(0.0))
             t = m ? t + size : t;
         for (M m = t >= size; any(m); m = t >= size)
@@ -272,34 +280,27 @@ struct Lanes
         return low + alpha * (high - low);
     }
 
-    static int render(RhodeyLanes& s, const RhodeyFrameInputs& in, int begin, int end, float* left,
+#undef VAMEL_LANE_VECTOR
+#undef VAMEL_LANE_LOAD
+#undef VAMEL_LANE_STORE
+
+    static int render(RhodeyLanes& lanes, const RhodeyFrameInputs& in, int begin, int end, float* left,
                       float* right) noexcept
     {
-        const D live = load(s.live);
+        // Every field of the list in a vector of its own: the FIXED ones constant over the span. A
+        // field the kernel never reads is an unused variable.
+#define VAMEL_LANE_FIXED(name, ...) const D name = load(lanes.name);
+#define VAMEL_LANE_TICKED(name, ...) D name = load(lanes.name);
+#define VAMEL_LANE_ENVELOPE(name, ...)                                                                                 \
+    Envelope name;                                                                                                     \
+    name.loadFrom(lanes.name);
+        VAMEL_RHODEY_LANE_FIELDS(VAMEL_LANE_FIXED, VAMEL_LANE_TICKED, VAMEL_LANE_ENVELOPE)
+#undef VAMEL_LANE_FIXED
+#undef VAMEL_LANE_TICKED
+#undef VAMEL_LANE_ENVELOPE
+
         const M isLive = live != splat(0.0);
-        D modulatorTime = load(s.modulatorTime);
-        const D modulatorRate = load(s.modulatorRate);
-        const D modulatorGain = load(s.modulatorGain);
-        const D control1 = load(s.control1);
         const M scaled = control1 != splat(1.0);
-        Envelope modulatorEnvelope(s.modulatorEnvelope);
-        D carrierTime = load(s.carrierTime);
-        const D carrierRate = load(s.carrierRate);
-        D carrierPhaseOffset = load(s.carrierPhaseOffset);
-        const D carrierGain = load(s.carrierGain);
-        Envelope carrierEnvelope(s.carrierEnvelope);
-        const D lowpassGain = load(s.lowpassGain);
-        const D lowpassPole = load(s.lowpassPole);
-        D lowpassState = load(s.lowpassState);
-        const D level = load(s.level);
-        const D halfLevel = load(s.halfLevel);
-        D tremoloTime = load(s.tremoloTime);
-        D rightTremoloTime = load(s.rightTremoloTime);
-        D lastOutput = load(s.lastOutput);
-        D w1 = load(s.lastModulator);
-        D w0 = load(s.lastCarrier);
-        D tl = load(s.lastTremolo);
-        D tr = load(s.lastRightTremolo);
         const double* table = in.table;
 
         int i = begin;
@@ -309,16 +310,16 @@ struct Lanes
             const D depth = splat(in.depth[i]);
 
             // Rhodey::tickCarrier.
-            w1 = tickSine(modulatorTime, modulatorRate, modulatorTime, table);
+            lastModulator = tickSine(modulatorTime, modulatorRate, modulatorTime, table);
             const D e1 = modulatorEnvelope.tick();
-            D steps = w1 * ((e1 * modulatorGain) * splat(2048.0));
+            D steps = lastModulator * ((e1 * modulatorGain) * splat(tableSize));
             steps = scaled ? steps * control1 : steps;
-            carrierTime += steps - carrierPhaseOffset * splat(2048.0);
-            carrierPhaseOffset = steps * splat(1.0 / 2048.0);
+            carrierTime += steps - carrierPhaseOffset * splat(tableSize);
+            carrierPhaseOffset = steps * splat(1.0 / tableSize);
 
             const D e0 = carrierEnvelope.tick();
-            w0 = tickSine(carrierTime, carrierRate, carrierTime, table);
-            const D c = e0 * carrierGain * w0;
+            lastCarrier = tickSine(carrierTime, carrierRate, carrierTime, table);
+            const D c = e0 * carrierGain * lastCarrier;
 
             const D y = throughFloat(c) * lowpassGain + lowpassPole * lowpassState;
             lowpassState = y;
@@ -327,10 +328,10 @@ struct Lanes
             const D half = halfLevel * yRounded;
 
             // The two tremolos: the right one at the left one's new position plus its lead.
-            tl = tickSine(tremoloTime, rate, tremoloTime, table);
-            tr = tickSine(splat(in.rightOffsetSteps[i]) + tremoloTime, rate, rightTremoloTime, table);
-            const D l = (tl * depth + splat(1.0)) * half;
-            const D r = (tr * depth + splat(1.0)) * half;
+            lastTremolo = tickSine(tremoloTime, rate, tremoloTime, table);
+            lastRightTremolo = tickSine(splat(in.rightOffsetSteps[i]) + tremoloTime, rate, rightTremoloTime, table);
+            const D l = (lastTremolo * depth + splat(1.0)) * half;
+            const D r = (lastRightTremolo * depth + splat(1.0)) * half;
 
             const F lf = __builtin_convertvector(isLive ? l : splat(0.0), F);
             const F rf = __builtin_convertvector(isLive ? r : splat(0.0), F);
@@ -338,23 +339,17 @@ struct Lanes
             __builtin_memcpy(right + (long) i * RhodeyLanes::capacity, &rf, sizeof rf);
             ++i;
 
-            if (any(isLive & (carrierEnvelope.state == splat(4.0))))
+            if (any(isLive & (carrierEnvelope.state == splat(idleState))))
                 break;
         }
 
-        store(s.modulatorTime, modulatorTime);
-        modulatorEnvelope.storeTo(s.modulatorEnvelope);
-        store(s.carrierTime, carrierTime);
-        store(s.carrierPhaseOffset, carrierPhaseOffset);
-        carrierEnvelope.storeTo(s.carrierEnvelope);
-        store(s.lowpassState, lowpassState);
-        store(s.tremoloTime, tremoloTime);
-        store(s.rightTremoloTime, rightTremoloTime);
-        store(s.lastOutput, lastOutput);
-        store(s.lastModulator, w1);
-        store(s.lastCarrier, w0);
-        store(s.lastTremolo, tl);
-        store(s.lastRightTremolo, tr);
+        // The TICKED fields back.
+#define VAMEL_LANE_TICKED(name, ...) store(lanes.name, name);
+#define VAMEL_LANE_ENVELOPE(name, ...) name.storeTo(lanes.name);
+        VAMEL_RHODEY_LANE_FIELDS(VAMEL_LANE_SKIP, VAMEL_LANE_TICKED, VAMEL_LANE_ENVELOPE)
+#undef VAMEL_LANE_TICKED
+#undef VAMEL_LANE_ENVELOPE
+#undef VAMEL_LANE_SKIP
         return i;
     }
 };

@@ -1,11 +1,66 @@
 #include "engine/SimdPath.h"
 
 #include <atomic>
+#include <iterator>
 
 namespace vamel
 {
 namespace
 {
+// One SIMD path: its name, the voices each kernel call renders, the kernel, and whether this CPU
+// (and its operating system) runs it.
+struct PathRow
+{
+    SimdPath path;
+    const char* name;
+    int lanes;
+    RhodeyLanesKernel kernel;
+    bool (*cpuRuns)() noexcept;
+};
+
+bool always() noexcept
+{
+    return true;
+}
+
+// GCC's checks cover the operating system's support of the registers too.
+bool cpuRunsAvx2() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+bool cpuRunsAvx512() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f");
+}
+
+// From the narrowest to the widest, in the order of SimdPath.
+constexpr PathRow paths[] = {
+    { SimdPath::Scalar, "scalar", 1, &renderRhodeyLanesScalar, &always },
+    { SimdPath::Sse2, "SSE2", 2, &renderRhodeyLanesSse2, &always }, // part of x86-64
+    { SimdPath::Avx2, "AVX2", 4, &renderRhodeyLanesAvx2, &cpuRunsAvx2 },
+    { SimdPath::Avx512, "AVX-512", 8, &renderRhodeyLanesAvx512, &cpuRunsAvx512 },
+};
+
+constexpr bool rowsInPathOrder() noexcept
+{
+    for (int p = 0; p < (int) std::size(paths); ++p)
+        if (paths[p].path != (SimdPath) p || paths[p].lanes < 1 || paths[p].lanes > RhodeyLanes::capacity ||
+            (p > 0 && paths[p].lanes < paths[p - 1].lanes))
+            return false;
+    return true;
+}
+static_assert(std::size(paths) == numSimdPaths, "one row per path");
+static_assert(rowsInPathOrder(), "rows in SimdPath's order, each within the lanes' capacity, widening");
+
+const PathRow* findRow(SimdPath path) noexcept
+{
+    const auto p = (int) path;
+    return p >= 0 && p < numSimdPaths ? &paths[p] : nullptr;
+}
+
 std::atomic<int>& currentPath() noexcept
 {
     static std::atomic<int> path { (int) getBestSimdPath() };
@@ -15,78 +70,37 @@ std::atomic<int>& currentPath() noexcept
 
 const char* getSimdPathName(SimdPath path) noexcept
 {
-    switch (path)
-    {
-        case SimdPath::Scalar:
-            return "scalar";
-        case SimdPath::Sse2:
-            return "SSE2";
-        case SimdPath::Avx2:
-            return "AVX2";
-        case SimdPath::Avx512:
-            return "AVX-512";
-    }
-    return "?";
+    const PathRow* row = findRow(path);
+    return row != nullptr ? row->name : "?";
 }
 
 int getSimdPathLanes(SimdPath path) noexcept
 {
-    switch (path)
-    {
-        case SimdPath::Scalar:
-            return 1;
-        case SimdPath::Sse2:
-            return 2;
-        case SimdPath::Avx2:
-            return 4;
-        case SimdPath::Avx512:
-            return 8;
-    }
-    return 1;
+    const PathRow* row = findRow(path);
+    return row != nullptr ? row->lanes : 1;
 }
 
 RhodeyLanesKernel getSimdPathKernel(SimdPath path) noexcept
 {
-    switch (path)
-    {
-        case SimdPath::Scalar:
-            return &renderRhodeyLanesScalar;
-        case SimdPath::Sse2:
-            return &renderRhodeyLanesSse2;
-        case SimdPath::Avx2:
-            return &renderRhodeyLanesAvx2;
-        case SimdPath::Avx512:
-            return &renderRhodeyLanesAvx512;
-    }
-    return &renderRhodeyLanesScalar;
+    const PathRow* row = findRow(path);
+    return row != nullptr ? row->kernel : paths[0].kernel;
 }
-
-namespace
-{
-bool cpuRuns(SimdPath path) noexcept
-{
-    __builtin_cpu_init();
-    switch (path)
-    {
-        case SimdPath::Scalar:
-        case SimdPath::Sse2:
-            return true; // part of x86-64
-        case SimdPath::Avx2:
-            // GCC's check covers the operating system's support of the registers too.
-            return __builtin_cpu_supports("avx2");
-        case SimdPath::Avx512:
-            return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f");
-    }
-    return false;
-}
-} // namespace
 
 bool isSimdPathAvailable(SimdPath path) noexcept
 {
-    static const bool available[numSimdPaths] = { cpuRuns(SimdPath::Scalar), cpuRuns(SimdPath::Sse2),
-                                                  cpuRuns(SimdPath::Avx2), cpuRuns(SimdPath::Avx512) };
+    struct Available
+    {
+        bool path[numSimdPaths];
+    };
+    static const Available available = []
+    {
+        Available a {};
+        for (int p = 0; p < numSimdPaths; ++p)
+            a.path[p] = paths[p].cpuRuns();
+        return a;
+    }();
     const auto p = (int) path;
-    return p >= 0 && p < numSimdPaths && available[p];
+    return p >= 0 && p < numSimdPaths && available.path[p];
 }
 
 SimdPath getBestSimdPath() noexcept

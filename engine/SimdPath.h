@@ -5,7 +5,7 @@
 namespace vamel
 {
 // The ways the voices can be rendered: one at a time, or side by side in vector registers.
-// Every path renders the same samples, bit for bit.
+// Every path renders the same samples, bit for bit. SimdPath.cpp holds one table row per path.
 enum class SimdPath : int
 {
     Scalar = 0,
