@@ -204,7 +204,7 @@ void RhodesChannel::renderBlock(int numSamples, float* left, float* right)
 {
     // The lanes share one tremolo step per frame: all voices must work at one rate.
     double rate = 0.0;
-    bool sideBySide = numOutputChannels == 2;
+    bool sideBySide = numOutputChannels == 2 && ! rendersFrameByFrame;
     for (SynthBase::Voice* voice : voicePool.voices)
     {
         const double r = RhodeyLaneIo::getTremoloSampleRate(static_cast<RhodesVoice*>(voice)->getRhodey());

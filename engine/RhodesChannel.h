@@ -40,6 +40,10 @@ public:
     void renderBlock(int numSamples, float* left, float* right) override;
     void prepare(double newSampleRate) override;
 
+    // Every block frame by frame (SynthBase::Channel::renderBlock): the reference the block
+    // paths are held to. For tests.
+    void setRendersFrameByFrame(bool frameByFrame) noexcept { rendersFrameByFrame = frameByFrame; }
+
     // The reverb's effect mix as last set (STK keeps its own copy to itself).
     double getReverbMix() const noexcept { return reverbMix; }
     const stk::FreeVerb& getReverb() const noexcept { return reverb; }
@@ -96,6 +100,7 @@ private:
     double reverbRate = 0.0;
     ThreeBandSplitter splitterLeft;
     ThreeBandSplitter splitterRight;
+    bool rendersFrameByFrame = false;
     // The rate of the voices' tremolo oscillators, 0 while they disagree.
     double tremoloSampleRate = 0.0;
     // Every value the reverb keeps is 0: a silent frame leaves it so and gives silence, so it is not

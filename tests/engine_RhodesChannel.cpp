@@ -328,7 +328,8 @@ namespace
 } // namespace
 
 // A note, its reverb dying away until the reverb rests, then another note: block by block
-// renders what frame by frame renders all along, and the resting reverb wakes as it should.
+// renders what frame by frame renders all along, and the resting reverb wakes as it should. A
+// channel told to render its blocks frame by frame renders them so: its reverb never rests.
 TEST(RhodesChannelRestTest, AReverbThatCameToRestRendersAsFrameByFrame)
 {
     const vamel::testing::ScopedFlushToZero flushToZero;
@@ -336,15 +337,18 @@ TEST(RhodesChannelRestTest, AReverbThatCameToRestRendersAsFrameByFrame)
     LockCounter lock;
     RhodesChannel reference(&LockCounter::callback, &lock, 48000.0f);
     RhodesChannel tested(&LockCounter::callback, &lock, 48000.0f);
+    RhodesChannel framesOnly(&LockCounter::callback, &lock, 48000.0f);
+    framesOnly.setRendersFrameByFrame(true);
     constexpr int blockSize = 512;
     std::vector<float> left(blockSize), right(blockSize);
+    std::vector<float> framesLeft(blockSize), framesRight(blockSize);
 
     int restedAtBlock = -1;
     int secondNoteBlock = -1;
     double loudestAfterRest = 0.0;
     for (int b = 0; b < 48000 * 120 / blockSize && (secondNoteBlock < 0 || b < secondNoteBlock + 40); ++b)
     {
-        for (RhodesChannel* c : { &reference, &tested })
+        for (RhodesChannel* c : { &reference, &tested, &framesOnly })
         {
             if (b == 0)
                 c->noteOn(0, 60, 1.0f, 10, false);
@@ -353,7 +357,12 @@ TEST(RhodesChannelRestTest, AReverbThatCameToRestRendersAsFrameByFrame)
             if (b == secondNoteBlock)
                 c->noteOn(0, 64, 1.0f, 100, false);
         }
+        framesOnly.beginBlock(0, blockSize);
+        framesOnly.renderBlock(blockSize, framesLeft.data(), framesRight.data());
         ASSERT_TRUE(rendersAsFrameByFrame(reference, tested, left, right)) << "block " << b;
+        ASSERT_EQ(framesLeft, left) << "block " << b;
+        ASSERT_EQ(framesRight, right) << "block " << b;
+        ASSERT_FALSE(framesOnly.isReverbResting()) << "block " << b;
         if (secondNoteBlock >= 0 && b >= secondNoteBlock)
             for (float v : left)
                 loudestAfterRest = std::max(loudestAfterRest, (double) std::abs(v));

@@ -1,8 +1,9 @@
 // Every benchmark scene renders the very same samples, bit for bit, through every SIMD path
-// this CPU offers, as the frame-by-frame code the engine started from: each scene's output is
-// hashed and held to the hash of that code's render.
+// this CPU offers as through the frame-by-frame engine, rendered beside them as the reference.
+// On x86-64 the reference's hash is also held to the hash it had, against a change of sound.
 
 #include "bench/Scenes.h"
+#include "engine/RhodesChannel.h"
 #include "engine/SimdPath.h"
 #include "support/ProcessorFixture.h"
 #include "support/SceneCases.h"
@@ -12,8 +13,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace vamel
 {
@@ -43,17 +46,24 @@ private:
     std::uint64_t value = 0xCBF29CE484222325ull;
 };
 
+// A scene's output, left then right of each block.
 struct Rendered
 {
+    std::vector<float> samples;
     std::uint64_t hash = 0;
     double rms = 0.0;
 };
 
-Rendered renderScene(const bench::Scene& scene, const bench::RenderConfig& config)
+// The scene through the processor, the channel rendering its blocks through the SIMD path in
+// use or, for the reference, frame by frame.
+Rendered renderScene(const bench::Scene& scene, const bench::RenderConfig& config, bool frameByFrame)
 {
     testing::ProcessorFixture fixture(config.sampleRate, config.blockSize);
+    fixture.processor->getChannel().setRendersFrameByFrame(frameByFrame);
     bench::SceneBlocks blocks(scene, config);
     juce::AudioBuffer<float> buffer(2, config.blockSize);
+    Rendered out;
+    out.samples.reserve((std::size_t) blocks.getNumSamples() * 2);
     SampleHash hash;
     double sumSquares = 0.0;
     for (int b = 0; b < blocks.getNumBlocks(); ++b)
@@ -62,15 +72,47 @@ Rendered renderScene(const bench::Scene& scene, const bench::RenderConfig& confi
         bench::renderBlock(*fixture.processor, buffer, blocks.getMidi(b));
         for (int c = 0; c < 2; ++c)
         {
-            hash.add(buffer.getReadPointer(c), config.blockSize);
+            const float* samples = buffer.getReadPointer(c);
+            hash.add(samples, config.blockSize);
+            out.samples.insert(out.samples.end(), samples, samples + config.blockSize);
             for (int i = 0; i < config.blockSize; ++i)
-                sumSquares += (double) buffer.getSample(c, i) * buffer.getSample(c, i);
+                sumSquares += (double) samples[i] * samples[i];
         }
     }
-    return { hash.get(), std::sqrt(sumSquares / (2.0 * blocks.getNumSamples())) };
+    out.hash = hash.get();
+    out.rms = std::sqrt(sumSquares / (2.0 * blocks.getNumSamples()));
+    return out;
 }
 
-// The hashes of the frame-by-frame render, one per scene at each rate and block size.
+// Where two renders first differ, bit for bit; empty when they agree.
+std::string firstDifference(const Rendered& tested, const Rendered& reference, int blockSize)
+{
+    if (tested.samples.size() != reference.samples.size())
+        return std::to_string(tested.samples.size()) + " samples where the reference has " +
+               std::to_string(reference.samples.size());
+    for (std::size_t i = 0; i < tested.samples.size(); ++i)
+        if (std::memcmp(&tested.samples[i], &reference.samples[i], sizeof(float)) != 0)
+        {
+            const auto block = i / (std::size_t)(2 * blockSize);
+            const auto side = (i / (std::size_t) blockSize) % 2;
+            const auto frame = i % (std::size_t) blockSize;
+            char text[160];
+            std::snprintf(text, sizeof text, "block %zu, %s, frame %zu: %.9g where frame by frame renders %.9g", block,
+                          side == 0 ? "left" : "right", frame, (double) tested.samples[i],
+                          (double) reference.samples[i]);
+            return text;
+        }
+    return {};
+}
+
+// The hashes of the frame-by-frame render, one per scene at each rate and block size: a guard
+// against a change of sound that nobody meant. They are x86-64's: glibc picks its exp and sin by
+// CPU there, and another architecture's libm may round otherwise, so the guard runs only on x86-64.
+// After a change of sound on purpose, print them anew (the lines to paste below) with
+//   VAMEL_PRINT_RENDER_HASHES=1 VAMEL_DATA_DIR=$(mktemp -d) build/release/tests/vamel_processor_tests
+//       --gtest_filter='Scenes/RenderHashGuardTest.*' | grep '^{ "'
+// (one command line).
+
 struct Golden
 {
     const char* scene;
@@ -175,34 +217,58 @@ class RenderIdentityTest : public ::testing::TestWithParam<testing::SceneCase>
 {
 };
 
-// Every path this CPU offers, the plain scalar one first.
+// Every path this CPU offers renders the samples the frame-by-frame engine renders, bit for bit.
 TEST_P(RenderIdentityTest, EveryPathRendersTheFrameByFrameSamples)
 {
     const bench::Scene& scene = *GetParam().scene;
     const bench::RenderConfig& config = GetParam().config;
-    const std::uint64_t expected = goldenFor(scene.id, config.id());
+    const Rendered reference = renderScene(scene, config, true);
+    // The scene is not silence where it should sound.
+    if (scene.sounding > 0)
+    {
+        EXPECT_GT(reference.rms, 1e-3);
+    }
 
     const int pathsRun = testing::forEachSimdPath(
         [&](SimdPath path)
         {
             ASSERT_EQ(getSimdPath(), path);
-            const Rendered r = renderScene(scene, config);
-            char text[24];
-            std::snprintf(text, sizeof text, "0x%016llX", (unsigned long long) r.hash);
-            EXPECT_EQ(r.hash, expected) << getSimdPathName(path) << " path: { \"" << scene.id << "\", \"" << config.id()
-                                        << "\", " << text << "ull },";
-            // The scene is not silence where it should sound.
-            if (scene.sounding > 0)
-            {
-                EXPECT_GT(r.rms, 1e-3) << getSimdPathName(path) << " path";
-            }
+            const std::string difference =
+                firstDifference(renderScene(scene, config, false), reference, config.blockSize);
+            EXPECT_TRUE(difference.empty()) << getSimdPathName(path) << " path, " << difference;
         });
     // Scalar and SSE2 are on every x86-64 CPU.
     EXPECT_GE(pathsRun, 2);
-    ASSERT_NE(expected, 0u) << "no reference hash for " << scene.id << " at " << config.id();
 }
 
+class RenderHashGuardTest : public ::testing::TestWithParam<testing::SceneCase>
+{
+};
+
+TEST_P(RenderHashGuardTest, FrameByFrameRenderKeepsItsX86_64Hash)
+{
+#if ! defined(__x86_64__)
+    GTEST_SKIP() << "the reference hashes are x86-64's, whose libm may round otherwise than this one";
+#else
+    const bench::Scene& scene = *GetParam().scene;
+    const bench::RenderConfig& config = GetParam().config;
+    const std::uint64_t hash = renderScene(scene, config, true).hash;
+    char line[96];
+    std::snprintf(line, sizeof line, "{ \"%s\", \"%s\", 0x%016llXull },", scene.id.c_str(), config.id().c_str(),
+                  (unsigned long long) hash);
+    if (std::getenv("VAMEL_PRINT_RENDER_HASHES") != nullptr)
+        std::printf("%s\n", line);
+    const std::uint64_t expected = goldenFor(scene.id, config.id());
+    ASSERT_NE(expected, 0u) << "no reference hash for " << scene.id << " at " << config.id() << ": " << line;
+    EXPECT_EQ(hash, expected) << "the sound changed; if on purpose, the new line is " << line;
+#endif
+}
+
+// Made when the tests are listed, not at static initialisation: the scenes are built from other
+// translation units' constants.
 INSTANTIATE_TEST_SUITE_P(Scenes, RenderIdentityTest, ::testing::ValuesIn(testing::sceneCases({ &staccatoScene() })),
+                         testing::sceneCaseName);
+INSTANTIATE_TEST_SUITE_P(Scenes, RenderHashGuardTest, ::testing::ValuesIn(testing::sceneCases({ &staccatoScene() })),
                          testing::sceneCaseName);
 } // namespace
 } // namespace vamel
