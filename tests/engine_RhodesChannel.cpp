@@ -2,6 +2,7 @@
 #include "engine/RhodesVoice.h"
 #include "engine/SimdPath.h"
 #include "support/ChannelRender.h"
+#include "support/CpuReport.h"
 #include "support/FakeChannel.h"
 #include "support/FlushToZero.h"
 #include "support/SignalAnalysis.h"
@@ -237,8 +238,10 @@ protected:
 TEST_P(RhodesChannelBlockTest, RendersTheFrameByFrameSamplesAndLeavesTheVoicesAsFrameByFrame)
 {
     const auto path = (SimdPath) GetParam();
-    if (! isSimdPathAvailable(path))
-        GTEST_SKIP() << getSimdPathName(path) << " is not on this CPU";
+    const vamel::testing::CpuReport report = vamel::testing::reportCpu(path);
+    ASSERT_EQ(isSimdPathAvailable(path), report.runs) << report.why;
+    if (! report.runs)
+        GTEST_SKIP() << report.why;
     setSimdPath(path);
 
     int finishedVoices = 0;

@@ -3,6 +3,7 @@
 #include "engine/RhodesChannel.h"
 #include "engine/RhodesVoice.h"
 #include "engine/RhodeyLaneIo.h"
+#include "support/CpuReport.h"
 #include "support/FakeChannel.h"
 
 #include <gtest/gtest.h>
@@ -55,19 +56,22 @@ TEST_F(SimdPathTest, EachPathHasItsNameLanesAndAKernelOfItsOwn)
     EXPECT_EQ(kernels.size(), std::size(rows));
 }
 
-TEST_F(SimdPathTest, ScalarAndSse2RunEverywhereAndTheBestIsTheWidestThatRuns)
+// The engine's check against what the CPU reports of itself: every path it offers runs, and the
+// voices take the widest.
+TEST_F(SimdPathTest, EveryPathRunsExactlyWhereTheCpuReportsItsInstructions)
 {
-    EXPECT_TRUE(isSimdPathAvailable(SimdPath::Scalar));
-    EXPECT_TRUE(isSimdPathAvailable(SimdPath::Sse2));
-    const SimdPath best = getBestSimdPath();
-    EXPECT_TRUE(isSimdPathAvailable(best));
-    for (const PathRow& row : rows)
+    int widest = 0;
+    for (int p = 0; p < numSimdPaths; ++p)
     {
-        if ((int) row.path > (int) best)
-        {
-            EXPECT_FALSE(isSimdPathAvailable(row.path)) << row.name;
-        }
+        const auto path = (SimdPath) p;
+        const vamel::testing::CpuReport report = vamel::testing::reportCpu(path);
+        EXPECT_EQ(isSimdPathAvailable(path), report.runs) << report.why;
+        std::printf("%-8s %s\n", getSimdPathName(path), report.why.c_str());
+        if (report.runs)
+            widest = p;
     }
+    EXPECT_EQ(getBestSimdPath(), (SimdPath) widest) << getSimdPathName(getBestSimdPath());
+    EXPECT_EQ(saved, (SimdPath) widest) << "the voices start on " << getSimdPathName(saved);
 }
 
 TEST_F(SimdPathTest, APathIsChosenOnlyWhereTheCpuRunsIt)
@@ -215,8 +219,10 @@ std::string laneDifferences(const RhodeyLanes& tested, int k, const RhodeyLanes&
 TEST_P(RhodeyLanesKernelTest, EveryLaneHoldsTheScalarKernelsBytesAfterEveryCall)
 {
     const auto path = (SimdPath) GetParam();
-    if (! isSimdPathAvailable(path))
-        GTEST_SKIP() << getSimdPathName(path) << " is not on this CPU";
+    const vamel::testing::CpuReport report = vamel::testing::reportCpu(path);
+    ASSERT_EQ(isSimdPathAvailable(path), report.runs) << report.why;
+    if (! report.runs)
+        GTEST_SKIP() << report.why;
     const RhodeyLanesKernel kernel = getSimdPathKernel(path);
     const RhodeyLanesKernel scalar = getSimdPathKernel(SimdPath::Scalar);
     const int width = getSimdPathLanes(path);

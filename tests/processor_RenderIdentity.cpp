@@ -237,8 +237,8 @@ TEST_P(RenderIdentityTest, EveryPathRendersTheFrameByFrameSamples)
                 firstDifference(renderScene(scene, config, false), reference, config.blockSize);
             EXPECT_TRUE(difference.empty()) << getSimdPathName(path) << " path, " << difference;
         });
-    // Scalar and SSE2 are on every x86-64 CPU.
-    EXPECT_GE(pathsRun, 2);
+    // Every path the CPU reports, not fewer.
+    EXPECT_EQ(pathsRun, testing::countPathsTheCpuRuns());
 }
 
 class RenderHashGuardTest : public ::testing::TestWithParam<testing::SceneCase>

@@ -4,6 +4,7 @@
 
 #include "bench/Scenes.h"
 #include "engine/SimdPath.h"
+#include "support/CpuReport.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,8 @@ inline std::string sceneCaseName(const ::testing::TestParamInfo<SceneCase>& info
 }
 
 // Runs body(path) with each SIMD path this CPU offers set, the plain scalar one first, under a trace that names
-// it; stops at a fatal failure and sets the path in use back. Returns how many paths ran.
+// it; stops at a fatal failure and sets the path in use back. Fails where the engine's choice of paths is not what
+// the CPU reports. Returns how many paths ran.
 template <typename Body>
 int forEachSimdPath(Body&& body)
 {
@@ -54,6 +56,8 @@ int forEachSimdPath(Body&& body)
     for (int p = 0; p < numSimdPaths && ! ::testing::Test::HasFatalFailure(); ++p)
     {
         const auto path = (SimdPath) p;
+        const CpuReport report = reportCpu(path);
+        EXPECT_EQ(isSimdPathAvailable(path), report.runs) << report.why;
         if (! isSimdPathAvailable(path))
             continue;
         setSimdPath(path);
