@@ -108,9 +108,14 @@ struct RhodeyFrameInputs
 using RhodeyLanesKernel = int (*)(RhodeyLanes& lanes, const RhodeyFrameInputs& inputs, int begin, int end, float* left,
                                   float* right);
 
-// The kernel builds, by lanes per call: 1 (plain scalar), 2 (SSE2), 4 (AVX2), 8 (AVX-512F).
+// The kernel builds, by lanes per call: 1 (plain scalar) everywhere; on x86-64 2 (SSE2), 4 (AVX2)
+// and 8 (AVX-512F); on AArch64 2 (Neon).
 int renderRhodeyLanesScalar(RhodeyLanes&, const RhodeyFrameInputs&, int, int, float*, float*);
+#if defined(__x86_64__)
 int renderRhodeyLanesSse2(RhodeyLanes&, const RhodeyFrameInputs&, int, int, float*, float*);
 int renderRhodeyLanesAvx2(RhodeyLanes&, const RhodeyFrameInputs&, int, int, float*, float*);
 int renderRhodeyLanesAvx512(RhodeyLanes&, const RhodeyFrameInputs&, int, int, float*, float*);
+#elif defined(__aarch64__)
+int renderRhodeyLanesNeon(RhodeyLanes&, const RhodeyFrameInputs&, int, int, float*, float*);
+#endif
 } // namespace vamel

@@ -1,4 +1,5 @@
 // The lane kernel four voices at a time; built for AVX2, run only where the CPU has it.
+#if defined(__x86_64__)
 #include "engine/RhodeyLanesKernel.h"
 
 namespace vamel
@@ -9,3 +10,4 @@ int renderRhodeyLanesAvx2(RhodeyLanes& lanes, const RhodeyFrameInputs& inputs, i
     return Lanes<4>::render(lanes, inputs, begin, end, left, right);
 }
 } // namespace vamel
+#endif

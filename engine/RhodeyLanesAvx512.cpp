@@ -1,4 +1,5 @@
 // The lane kernel eight voices at a time; built for AVX-512F, run only where the CPU has it.
+#if defined(__x86_64__)
 #include "engine/RhodeyLanesKernel.h"
 
 namespace vamel
@@ -9,3 +10,4 @@ int renderRhodeyLanesAvx512(RhodeyLanes& lanes, const RhodeyFrameInputs& inputs,
     return Lanes<8>::render(lanes, inputs, begin, end, left, right);
 }
 } // namespace vamel
+#endif

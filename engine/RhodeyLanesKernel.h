@@ -10,7 +10,11 @@
 
 #include "engine/RhodeyLanes.h"
 
+#if defined(__x86_64__)
 #include <immintrin.h>
+#elif defined(__aarch64__)
+#include <arm_neon.h>
+#endif
 
 namespace vamel
 {
@@ -79,6 +83,7 @@ struct Lanes
     // then split into the two vectors.
     static void lookUp(const double* table, I index, D& low, D& high) noexcept
     {
+#if defined(__x86_64__)
         if constexpr (W == 2)
         {
             const __m128d a = _mm_loadu_pd(table + index[0]);
@@ -87,6 +92,16 @@ struct Lanes
             high = (D) _mm_unpackhi_pd(a, b);
             return;
         }
+#elif defined(__aarch64__)
+        if constexpr (W == 2)
+        {
+            const float64x2_t a = vld1q_f64(table + index[0]);
+            const float64x2_t b = vld1q_f64(table + index[1]);
+            low = (D) vzip1q_f64(a, b);
+            high = (D) vzip2q_f64(a, b);
+            return;
+        }
+#endif
 #if defined(__AVX__)
         if constexpr (W == 4)
         {

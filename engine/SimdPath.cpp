@@ -23,6 +23,7 @@ bool always() noexcept
     return true;
 }
 
+#if defined(__x86_64__)
 // GCC's checks cover the operating system's support of the registers too.
 bool cpuRunsAvx2() noexcept
 {
@@ -35,13 +36,18 @@ bool cpuRunsAvx512() noexcept
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f");
 }
+#endif
 
 // From the narrowest to the widest, in the order of SimdPath.
 constexpr PathRow paths[] = {
     { SimdPath::Scalar, "scalar", 1, &renderRhodeyLanesScalar, &always },
+#if defined(__x86_64__)
     { SimdPath::Sse2, "SSE2", 2, &renderRhodeyLanesSse2, &always }, // part of x86-64
     { SimdPath::Avx2, "AVX2", 4, &renderRhodeyLanesAvx2, &cpuRunsAvx2 },
     { SimdPath::Avx512, "AVX-512", 8, &renderRhodeyLanesAvx512, &cpuRunsAvx512 },
+#elif defined(__aarch64__)
+    { SimdPath::Neon, "Neon", 2, &renderRhodeyLanesNeon, &always }, // part of AArch64
+#endif
 };
 
 constexpr bool rowsInPathOrder() noexcept

@@ -27,11 +27,16 @@ struct PathRow
     int lanes;
 };
 
+// The paths of the processor the tests are built for.
 const PathRow rows[] = {
     { SimdPath::Scalar, "scalar", 1 },
+#if defined(__x86_64__)
     { SimdPath::Sse2, "SSE2", 2 },
     { SimdPath::Avx2, "AVX2", 4 },
     { SimdPath::Avx512, "AVX-512", 8 },
+#elif defined(__aarch64__)
+    { SimdPath::Neon, "Neon", 2 },
+#endif
 };
 
 // Restores the process-wide path after each test.
@@ -54,6 +59,7 @@ TEST_F(SimdPathTest, EachPathHasItsNameLanesAndAKernelOfItsOwn)
         kernels.insert(getSimdPathKernel(row.path));
     }
     EXPECT_EQ(kernels.size(), std::size(rows));
+    EXPECT_EQ((int) std::size(rows), numSimdPaths);
 }
 
 // The engine's check against what the CPU reports of itself: every path it offers runs, and the
@@ -319,5 +325,6 @@ std::string kernelTestName(const ::testing::TestParamInfo<int>& info)
     return name;
 }
 
-// Every path but the scalar one, which is the reference.
+// Every path but the scalar one, which is the reference (on a processor with no other, none).
 INSTANTIATE_TEST_SUITE_P(Paths, RhodeyLanesKernelTest, ::testing::Range(1, numSimdPaths), kernelTestName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RhodeyLanesKernelTest);
