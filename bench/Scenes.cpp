@@ -58,7 +58,12 @@ std::vector<int> noteRange(int first, int count)
     return notes;
 }
 
-const std::vector<int> eightNoteChord { 48, 52, 55, 59, 60, 64, 67, 71 };
+// A function, not a namespace-scope vector: scenes may be made during another file's static
+// initialisation.
+std::vector<int> eightNoteChord()
+{
+    return { 48, 52, 55, 59, 60, 64, 67, 71 };
+}
 
 // Pedal down, 32 notes struck and let go, then 24 more, one every 75 ms: every one of
 // those takes a voice from an older pedalled note.
@@ -88,7 +93,7 @@ Scene pedalledWithStealing()
 // down and up every 250 ms and the pitch wheel and an unmapped controller move.
 Scene controllerMoves()
 {
-    Scene s = heldChord("8 voices + controllers", "Voices8ControllerMoves", eightNoteChord);
+    Scene s = heldChord("8 voices + controllers", "Voices8ControllerMoves", eightNoteChord());
     const int mapped[] = { 7, 75, 76, 77, 78, 91, 79, 80, 81 };
     int step = 0;
     for (double t = 0.01; t < s.lengthSeconds; t += 0.01, ++step)
@@ -136,7 +141,7 @@ std::vector<Scene> makeScenes()
     silence.id = "Silence";
     scenes.push_back(silence);
     scenes.push_back(heldChord("1 voice", "Voice1", { 60 }));
-    scenes.push_back(heldChord("8 voices", "Voices8", eightNoteChord));
+    scenes.push_back(heldChord("8 voices", "Voices8", eightNoteChord()));
     scenes.push_back(heldChord("32 held voices", "HeldVoices32", noteRange(lowestNote, 32)));
     scenes.push_back(pedalledWithStealing());
     scenes.push_back(controllerMoves());
