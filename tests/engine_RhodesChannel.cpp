@@ -297,14 +297,8 @@ TEST_P(RhodesChannelBlockTest, RendersTheFrameByFrameSamplesAndLeavesTheVoicesAs
     EXPECT_GT(finishedVoices, 0);
 }
 
-std::string pathTestName(const ::testing::TestParamInfo<int>& info)
-{
-    std::string name = getSimdPathName((SimdPath) info.param);
-    name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Paths, RhodesChannelBlockTest, ::testing::Range(0, numSimdPaths), pathTestName);
+INSTANTIATE_TEST_SUITE_P(Paths, RhodesChannelBlockTest, ::testing::Range(0, numSimdPaths),
+                         [](const auto& info) { return vamel::testing::simdPathTestName(info.param); });
 
 namespace
 {

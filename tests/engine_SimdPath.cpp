@@ -318,13 +318,7 @@ TEST_P(RhodeyLanesKernelTest, EveryLaneHoldsTheScalarKernelsBytesAfterEveryCall)
     EXPECT_GT(calls, 160);
 }
 
-std::string kernelTestName(const ::testing::TestParamInfo<int>& info)
-{
-    std::string name = getSimdPathName((SimdPath) info.param);
-    name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
-    return name;
-}
-
 // Every path but the scalar one, which is the reference (on a processor with no other, none).
-INSTANTIATE_TEST_SUITE_P(Paths, RhodeyLanesKernelTest, ::testing::Range(1, numSimdPaths), kernelTestName);
+INSTANTIATE_TEST_SUITE_P(Paths, RhodeyLanesKernelTest, ::testing::Range(1, numSimdPaths),
+                         [](const auto& info) { return vamel::testing::simdPathTestName(info.param); });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RhodeyLanesKernelTest);

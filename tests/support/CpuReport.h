@@ -75,6 +75,14 @@ inline CpuReport reportCpu(SimdPath path)
     return { false, "no CPU report for the path " + name };
 }
 
+// A test name for a path given by its number: its name without the hyphen ("AVX512").
+inline std::string simdPathTestName(int path)
+{
+    std::string name = getSimdPathName((SimdPath) path);
+    name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+    return name;
+}
+
 // How many paths this CPU runs.
 inline int countPathsTheCpuRuns()
 {
