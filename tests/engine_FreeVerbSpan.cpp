@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 using namespace vamel;
@@ -38,6 +39,12 @@ struct Settings
     double mix;
     double width;
 };
+
+void PrintTo(const Settings& s, std::ostream* out)
+{
+    *out << s.rate << " Hz, room " << s.roomSize << ", damping " << s.damping << ", mix " << s.mix << ", width "
+         << s.width;
+}
 
 class FreeVerbSpanTest : public ::testing::TestWithParam<Settings>
 {
