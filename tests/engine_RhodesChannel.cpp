@@ -238,10 +238,7 @@ protected:
 TEST_P(RhodesChannelBlockTest, RendersTheFrameByFrameSamplesAndLeavesTheVoicesAsFrameByFrame)
 {
     const auto path = (SimdPath) GetParam();
-    const vamel::testing::CpuReport report = vamel::testing::reportCpu(path);
-    ASSERT_EQ(isSimdPathAvailable(path), report.runs) << report.why;
-    if (! report.runs)
-        GTEST_SKIP() << report.why;
+    VAMEL_SKIP_UNLESS_THE_CPU_RUNS(path);
     setSimdPath(path);
 
     int finishedVoices = 0;

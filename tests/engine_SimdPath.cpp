@@ -225,10 +225,7 @@ std::string laneDifferences(const RhodeyLanes& tested, int k, const RhodeyLanes&
 TEST_P(RhodeyLanesKernelTest, EveryLaneHoldsTheScalarKernelsBytesAfterEveryCall)
 {
     const auto path = (SimdPath) GetParam();
-    const vamel::testing::CpuReport report = vamel::testing::reportCpu(path);
-    ASSERT_EQ(isSimdPathAvailable(path), report.runs) << report.why;
-    if (! report.runs)
-        GTEST_SKIP() << report.why;
+    VAMEL_SKIP_UNLESS_THE_CPU_RUNS(path);
     const RhodeyLanesKernel kernel = getSimdPathKernel(path);
     const RhodeyLanesKernel scalar = getSimdPathKernel(SimdPath::Scalar);
     const int width = getSimdPathLanes(path);

@@ -75,6 +75,17 @@ inline CpuReport reportCpu(SimdPath path)
     return { false, "no CPU report for the path " + name };
 }
 
+// For a test of one path, in its body: fails where the engine and the CPU's report disagree on the
+// path, and skips, saying why, where the CPU lacks it.
+#define VAMEL_SKIP_UNLESS_THE_CPU_RUNS(path)                                                                           \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        const vamel::testing::CpuReport cpuReport = vamel::testing::reportCpu(path);                                   \
+        ASSERT_EQ(isSimdPathAvailable(path), cpuReport.runs) << cpuReport.why;                                         \
+        if (! cpuReport.runs)                                                                                          \
+            GTEST_SKIP() << cpuReport.why;                                                                             \
+    } while (false)
+
 // A test name for a path given by its number: its name without the hyphen ("AVX512").
 inline std::string simdPathTestName(int path)
 {
