@@ -12,8 +12,6 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
-#elif defined(__aarch64__)
-#include <arm_neon.h>
 #endif
 
 namespace vamel
@@ -83,25 +81,15 @@ struct Lanes
     // then split into the two vectors.
     static void lookUp(const double* table, I index, D& low, D& high) noexcept
     {
-#if defined(__x86_64__)
         if constexpr (W == 2)
         {
-            const __m128d a = _mm_loadu_pd(table + index[0]);
-            const __m128d b = _mm_loadu_pd(table + index[1]);
-            low = (D) _mm_unpacklo_pd(a, b);
-            high = (D) _mm_unpackhi_pd(a, b);
+            // unpcklpd and unpckhpd on x86-64, zip1 and zip2 on AArch64.
+            const D a = load(table + index[0]);
+            const D b = load(table + index[1]);
+            low = __builtin_shufflevector(a, b, 0, 2);
+            high = __builtin_shufflevector(a, b, 1, 3);
             return;
         }
-#elif defined(__aarch64__)
-        if constexpr (W == 2)
-        {
-            const float64x2_t a = vld1q_f64(table + index[0]);
-            const float64x2_t b = vld1q_f64(table + index[1]);
-            low = (D) vzip1q_f64(a, b);
-            high = (D) vzip2q_f64(a, b);
-            return;
-        }
-#endif
 #if defined(__AVX__)
         if constexpr (W == 4)
         {
