@@ -122,10 +122,8 @@ void JackMidiInput::close()
 
 bool JackMidiInput::followServer(const juce::String& clientName)
 {
-    if (isOpen())
-        return false;
-    close(); // a client whose server shut down
-    return open(clientName);
+    // open() first lets go of a client whose server shut down.
+    return ! isOpen() && open(clientName);
 }
 
 int JackMidiInput::processCallback(std::uint32_t frames, void* self)
