@@ -3,15 +3,10 @@
 # g++-aarch64-linux-gnu and runs them under qemu-user. Installs what it needs first (as root, or
 # through sudo): the arm64 architecture in dpkg, the cross compiler, qemu and the arm64 STK and
 # GoogleTest. Idempotent.
-set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 build="$root/build/arm64"
-jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 4)}"
+jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-$jobs}"
 packages=(cmake ninja-build ccache g++-aarch64-linux-gnu qemu-user libc6:arm64 libstk-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64)
-
-as_root() {
-  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
 
 started=$SECONDS
 missing=()

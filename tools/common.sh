@@ -4,12 +4,13 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc 2>/dev/null || echo 4)"
 
+# Runs a command as root: directly when we are, else through sudo.
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
 install_packages() {
-  if [ "$(id -u)" -eq 0 ]; then
-    "$root/tools/setup-debian.sh"
-  else
-    sudo "$root/tools/setup-debian.sh"
-  fi
+  as_root "$root/tools/setup-debian.sh"
   "$root/tools/install-fonts.sh"
 }
 
