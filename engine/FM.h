@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/ADSR.h"
+#include "engine/FrameFill.h"
+#include "engine/PortableMath.h"
 
 #include <stk/Instrmnt.h>
 #include <stk/SineWave.h>
@@ -16,9 +18,11 @@ class RhodeyLaneIo;
 // stk::SineWave with its table position readable and settable, an inline tick and
 // phase offset, and a frequency setter that skips the division when nothing changed.
 // Each voice ticks several of these per sample: the tick touches only the object itself.
+// It reads the engine's own sine table, whose entries are the same on every CPU.
 class SineOscillator : public stk::SineWave
 {
 public:
+    static_assert(sineTableSize == TABLE_SIZE, "STK's table size");
     static constexpr double tableSize = static_cast<double>(TABLE_SIZE);
 
     double getTablePosition() const noexcept { return time_; }
@@ -49,7 +53,10 @@ public:
             rescale(newRate, sampleRate_);
     }
 
-    using stk::SineWave::tick;
+    stk::StkFrames& tick(stk::StkFrames& frames, unsigned int channel = 0) override
+    {
+        return fillChannel(frames, channel, [this] { return tick(); });
+    }
 
     // Same arithmetic as stk::SineWave::tick, inline.
     double tick() noexcept
@@ -62,7 +69,7 @@ public:
 
         const auto index = static_cast<unsigned int>(t);
         const double alpha = t - index;
-        const double* table = &table_[0];
+        const double* table = sineTable.data();
         const double low = table[index];
         const double out = low + alpha * (table[index + 1] - low);
 

@@ -1,6 +1,7 @@
 #include "engine/Rhodey.h"
 
 #include "engine/FrameFill.h"
+#include "engine/PortableMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,7 +38,7 @@ Rhodey::~Rhodey() = default;
 void Rhodey::noteOn(stk::StkFloat frequency, stk::StkFloat amplitude)
 {
     // One-pole low-pass with its cutoff at eight times the note.
-    const double pole = std::exp((frequency * 8.0 / getSampleRate()) * -6.283185307179586);
+    const double pole = portableExp((frequency * 8.0 / getSampleRate()) * -6.283185307179586);
     lowpassPole_ = pole;
     lowpassGain_ = 1.0 - pole;
 

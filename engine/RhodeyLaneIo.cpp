@@ -95,6 +95,6 @@ double RhodeyLaneIo::getTremoloSampleRate(const Rhodey& r) noexcept
 
 const double* RhodeyLaneIo::getSineTable() noexcept
 {
-    return &SineOscillator::table_[0];
+    return sineTable.data();
 }
 } // namespace vamel

@@ -10,7 +10,7 @@ constexpr int defaultRate = 44100;
 
 double ThreeBandSplitter::coefficientFor(double frequency, int rate) noexcept
 {
-    return 2.0 * std::sin((frequency / static_cast<double>(rate)) * pi);
+    return 2.0 * portableSin((frequency / static_cast<double>(rate)) * pi);
 }
 
 void ThreeBandSplitter::init(int rate) noexcept

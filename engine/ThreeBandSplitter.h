@@ -1,6 +1,6 @@
 #pragma once
 
-#include <cmath>
+#include "engine/PortableMath.h"
 
 namespace vamel
 {
@@ -73,7 +73,7 @@ inline ThreeBandSplitter::Bands ThreeBandSplitter::process(double x) noexcept
 // e^u - 1 for u >= 0, 1 - e^-u below: odd, slope 1 at 0, no clipping.
 inline double driveCurve(double u) noexcept
 {
-    return u >= 0.0 ? std::exp(u) - 1.0 : 1.0 - std::exp(-u);
+    return u >= 0.0 ? portableExp(u) - 1.0 : 1.0 - portableExp(-u);
 }
 
 // Drives x by d; from d = 1 on small signals keep unity gain.

@@ -193,11 +193,25 @@ TEST(FMTest, SetFrequencyAndModulationSetters)
     EXPECT_EQ(fm.modDepth(), 0.25);
 }
 
-// The oscillator's shortcuts must give what stk::SineWave gives, sample for sample.
+// stk::SineWave with its position shown, and what its last tick read from the engine's table: the
+// oscillator takes its arithmetic from STK and its table, the same on every CPU, from the engine.
+struct ShownSineWave : stk::SineWave
+{
+    double position() const { return time_; }
+
+    double lastOnEngineTable() const
+    {
+        const double low = vamel::sineTable[iIndex_];
+        return low + alpha_ * (vamel::sineTable[iIndex_ + 1] - low);
+    }
+};
+
+// The oscillator's shortcuts must move as stk::SineWave moves and interpolate as it does, sample for
+// sample.
 TEST(SineOscillatorTest, MatchesStkSineWaveThroughFrequencyPhaseResetAndRateChanges)
 {
     useSampleRate(44100.0);
-    stk::SineWave reference;
+    ShownSineWave reference;
     SineOscillator oscillator;
 
     for (int n = 0; n < 4000; ++n)
@@ -233,9 +247,12 @@ TEST(SineOscillatorTest, MatchesStkSineWaveThroughFrequencyPhaseResetAndRateChan
             oscillator.addPhaseOffset(offset);
         else
             oscillator.addPhaseOffsetInSteps(offset * 2048.0);
-        ASSERT_EQ(oscillator.tick(), reference.tick()) << "sample " << n;
-        ASSERT_EQ(oscillator.lastOut(), reference.lastOut()) << "sample " << n;
-        ASSERT_EQ(oscillator.lastFrame()[0], reference.lastFrame()[0]) << "sample " << n;
+        reference.tick();
+        const double expected = reference.lastOnEngineTable();
+        ASSERT_EQ(oscillator.tick(), expected) << "sample " << n;
+        ASSERT_EQ(oscillator.getTablePosition(), reference.position()) << "sample " << n;
+        ASSERT_EQ(oscillator.lastOut(), expected) << "sample " << n;
+        ASSERT_EQ(oscillator.lastFrame()[0], expected) << "sample " << n;
     }
     oscillator.reset();
     EXPECT_EQ(oscillator.lastOut(), 0.0);
@@ -247,7 +264,7 @@ TEST(SineOscillatorTest, HeldFrequencyIsRecomputedAfterARateChangeLikeStk)
     useSampleRate(44100.0);
     // At this frequency STK's rescaling and a fresh computation differ in the last bit.
     const double frequency = 0.8148418222332834;
-    stk::SineWave reference;
+    ShownSineWave reference;
     SineOscillator oscillator;
     reference.setFrequency(frequency);
     oscillator.setFrequency(frequency);
@@ -260,7 +277,10 @@ TEST(SineOscillatorTest, HeldFrequencyIsRecomputedAfterARateChangeLikeStk)
     oscillator.setFrequency(frequency);
     EXPECT_EQ(oscillator.getRate(), 2048.0 * frequency / 48000.0);
     for (int i = 0; i < 100; ++i)
-        ASSERT_EQ(oscillator.tick(), reference.tick()) << i;
+    {
+        reference.tick();
+        ASSERT_EQ(oscillator.tick(), reference.lastOnEngineTable()) << i;
+    }
 }
 
 TEST(SineOscillatorTest, TablePositionIsReadAndSetInTableSteps)

@@ -82,14 +82,12 @@ std::vector<double> renderMono(Rhodey& rhodey, std::size_t frames)
     return out;
 }
 
-// The model written out step by step on STK's own oscillators, to hold the tuned tick to it.
+// The model written out step by step on plain oscillators (SineOscillator, held to stk::SineWave's
+// arithmetic on its own), to hold the tuned tick to it.
 class ReferenceRhodey
 {
 public:
-    struct Oscillator : stk::SineWave
-    {
-        double& position() { return time_; }
-    };
+    using Oscillator = vamel::SineOscillator;
 
     ReferenceRhodey()
     {
@@ -103,7 +101,7 @@ public:
 
     void noteOn(double f, double a)
     {
-        pole = std::exp((f * 8.0 / stk::Stk::sampleRate()) * -6.283185307179586);
+        pole = vamel::portableExp((f * 8.0 / stk::Stk::sampleRate()) * -6.283185307179586);
         gain = 1.0 - pole;
         const int l = static_cast<int>(a * 0.36000001430511475 * 100.0);
         amplitude = a;
@@ -153,7 +151,7 @@ public:
         {
             out = lastOutput;
         }
-        right.position() = offset * 2048.0 + left.position();
+        right.setTablePosition(offset * 2048.0 + left.getTablePosition());
         const double t = channel == 0 ? left.tick() : right.tick();
         return (t * depth + 1.0) * out * 0.5;
     }

@@ -33,9 +33,9 @@ TEST(ThreeBandSplitterTest, CoefficientsAt44100And48000)
         const ThreeBandSplitter s = makeSplitter(c.rate);
         EXPECT_NEAR(s.lowCoefficient, c.low, 5e-8) << c.rate;
         EXPECT_NEAR(s.highCoefficient, c.high, 5e-8) << c.rate;
-        // The division first, then times pi.
-        EXPECT_EQ(s.lowCoefficient, 2.0 * std::sin((1500.0 / c.rate) * 3.141592653589793)) << c.rate;
-        EXPECT_EQ(s.highCoefficient, 2.0 * std::sin((2100.0 / c.rate) * 3.141592653589793)) << c.rate;
+        // The division first, then times pi, through the engine's own sin.
+        EXPECT_EQ(s.lowCoefficient, 2.0 * vamel::portableSin((1500.0 / c.rate) * 3.141592653589793)) << c.rate;
+        EXPECT_EQ(s.highCoefficient, 2.0 * vamel::portableSin((2100.0 / c.rate) * 3.141592653589793)) << c.rate;
     }
 }
 

@@ -161,7 +161,7 @@ const Golden goldens[] = {
     { "HeldVoices32WobbleMoves", "44100Hz_Block512", 0xA083FD9C767283A9ull },
     { "HeldVoices32WobbleMoves", "48000Hz_Block32", 0xD92A1FF3ADA4F656ull },
     { "HeldVoices32WobbleMoves", "48000Hz_Block512", 0xFD3BD985922FA09Dull },
-    { "HeldVoices32WobbleMoves", "96000Hz_Block512", 0x01EEC43AFB239777ull },
+    { "HeldVoices32WobbleMoves", "96000Hz_Block512", 0x6EF476434D8878D7ull },
 };
 // clang-format on
 
