@@ -106,8 +106,10 @@ std::string firstDifference(const Rendered& tested, const Rendered& reference, i
 }
 
 // The hashes of the frame-by-frame render, one per scene at each rate and block size: a guard
-// against a change of sound that nobody meant. They are x86-64's: glibc picks its exp and sin by
-// CPU there, and another architecture's libm may round otherwise, so the guard runs only on x86-64.
+// against a change of sound that nobody meant. The engine takes no result from libm whose last bits
+// vary, so they hold on every x86-64 CPU, whichever of glibc's variants it runs (tests/CMakeLists.txt
+// runs the guard a second time with glibc's plain routines); they are checked on x86-64 alone, where
+// they were taken.
 // After a change of sound on purpose, print them anew (the lines to paste below) with
 //   VAMEL_PRINT_RENDER_HASHES=1 VAMEL_DATA_DIR=$(mktemp -d) build/release/tests/vamel_processor_tests
 //       --gtest_filter='Scenes/RenderHashGuardTest.*' | grep '^{ "'
@@ -243,13 +245,27 @@ TEST_P(RenderIdentityTest, EveryPathRendersTheFrameByFrameSamples)
 
 class RenderHashGuardTest : public ::testing::TestWithParam<testing::SceneCase>
 {
+protected:
+    // The guard's second run asks glibc for its routines without FMA through GLIBC_TUNABLES. At
+    // these arguments they round otherwise than the FMA ones: a run that claims them must get them.
+    static void expectPlainLibmWhereAsked()
+    {
+        const char* tunables = std::getenv("GLIBC_TUNABLES");
+        if (tunables == nullptr || std::strstr(tunables, "-FMA") == nullptr)
+            return;
+        volatile double x = 0x1.0ed916872b021p-1;
+        EXPECT_EQ(std::exp(x), 0x1.b27df13424f3p+0) << "glibc did not take GLIBC_TUNABLES=" << tunables;
+        volatile double y = 2.0 * 3.14159265358979 * 159.0 * (1.0 / 2048.0);
+        EXPECT_EQ(std::sin(y), 0x1.dfeff66a941d5p-2) << "glibc did not take GLIBC_TUNABLES=" << tunables;
+    }
 };
 
 TEST_P(RenderHashGuardTest, FrameByFrameRenderKeepsItsX86_64Hash)
 {
 #if ! defined(__x86_64__)
-    GTEST_SKIP() << "the reference hashes are x86-64's, whose libm may round otherwise than this one";
+    GTEST_SKIP() << "the reference hashes are checked on x86-64 alone, where they were taken";
 #else
+    expectPlainLibmWhereAsked();
     const bench::Scene& scene = *GetParam().scene;
     const bench::RenderConfig& config = GetParam().config;
     const std::uint64_t hash = renderScene(scene, config, true).hash;
