@@ -1,7 +1,7 @@
 // vamel-bench: renders the fixed scenes through VamelAudioProcessor::processBlock and the same
 // notes on STK's own Rhodey (driven frame by frame, and each voice over a whole block as a host
-// drives it), and prints the cost of each, the SIMD path the voices ran through and the 32-voice
-// scene through every other path this CPU offers.
+// drives it), and prints the cost of each, the SIMD path the voices ran through, the 32-voice
+// scene through every other path this CPU offers and the drive alone on the engine's exp beside libm's.
 //
 //   vamel-bench [--repeats N] [--scene ID] [--no-reference] [--check]
 //
@@ -24,6 +24,7 @@
 #include "bench/StkRhodeyBank.h"
 #include "engine/Rhodey.h"
 #include "engine/SimdPath.h"
+#include "engine/ThreeBandSplitter.h"
 #include "engine/VamelAudioProcessor.h"
 
 #include <juce_events/juce_events.h>
@@ -306,6 +307,73 @@ private:
     }
 };
 
+// The drive as it was built on libm's exp, for the comparison below.
+double libmApplyDrive(double x, double d) noexcept
+{
+    const double u = d * x;
+    const double y = u >= 0.0 ? std::exp(u) - 1.0 : 1.0 - std::exp(-u);
+    return d >= 1.0 ? y / d : y;
+}
+
+// The drive and band mix of one side alone, through the engine's exp and through libm's, on the
+// same bands: a splitter's bands of a loud chord, every other block at the drives' defaults and
+// the rest at their tops.
+class DriveComparison
+{
+public:
+    static constexpr int blockSize = 512;
+    static constexpr int numBlocks = 64;
+
+    DriveComparison()
+    {
+        ThreeBandSplitter splitter;
+        splitter.init(48000);
+        for (int n = 0; n < numBlocks * blockSize; ++n)
+        {
+            double x = 0.0;
+            for (double hz : { 110.0, 277.2, 659.3, 1760.0, 3520.0 })
+                x += 0.4 * std::sin(2.0 * 3.141592653589793 * hz * n / 48000.0);
+            bands.push_back(splitter.process(x));
+        }
+    }
+
+    void render()
+    {
+        renderWith<applyDrive>(ours);
+        renderWith<libmApplyDrive>(libm);
+    }
+
+    double nsPerSample(const FastestBlocks& times) const
+    {
+        return times.total() * 1e9 / ((double) numBlocks * blockSize);
+    }
+
+    FastestBlocks ours { numBlocks };
+    FastestBlocks libm { numBlocks };
+
+private:
+    template <double (*drive)(double, double) noexcept>
+    void renderWith(FastestBlocks& times)
+    {
+        double accumulated = 0.0;
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            const bool top = b % 2 == 1;
+            const double low = top ? 3.0 : 0.1, mid = top ? 2.0 : 0.25, high = top ? 3.0 : 0.15;
+            const auto start = Clock::now();
+            for (int i = b * blockSize; i < (b + 1) * blockSize; ++i)
+            {
+                const ThreeBandSplitter::Bands& s = bands[(std::size_t) i];
+                accumulated += mixBands(drive(s.low, low), drive(s.mid, mid), drive(s.high, high));
+            }
+            times.record(b, secondsSince(start));
+        }
+        sink = sink + (float) accumulated;
+    }
+
+    std::vector<ThreeBandSplitter::Bands> bands;
+};
+
 struct Options
 {
     int repeats = 9;
@@ -498,6 +566,7 @@ int run(int argc, char** argv)
     if (options.reference)
         for (double rate : { 44100.0, 48000.0 })
             engines.emplace_back(rate);
+    DriveComparison drives;
 
     std::printf("vamel-bench: %d repeats, the fastest of each block counted; %.1f s of audio per scene\n\n",
                 options.repeats, getScenes().front().lengthSeconds);
@@ -526,6 +595,7 @@ int run(int argc, char** argv)
             cell.renderVamel(true);
         for (EngineComparison& e : engines)
             e.render();
+        drives.render();
         std::fprintf(stderr, "\rrepeat %d of %d", r + 1, options.repeats);
     }
     std::fprintf(stderr, "\r%20s\r", "");
@@ -569,6 +639,10 @@ int run(int argc, char** argv)
         }
         std::printf("\n");
     }
+
+    std::printf("Drive and band mix of one side alone (ns per sample)\n");
+    std::printf("  the engine's exp %.2f, libm's exp %.2f: %.2f of libm's cost\n\n", drives.nsPerSample(drives.ours),
+                drives.nsPerSample(drives.libm), drives.nsPerSample(drives.ours) / drives.nsPerSample(drives.libm));
 
     printSummary(rows, options.reference);
     const int failures = printTargets(rows, options.reference);
