@@ -372,6 +372,8 @@ TEST(VamelAudioProcessorTest, RampsUseTheChannelRateBeforeTheHostSetsOne)
 TEST(VamelAudioProcessorTest, BlockRunsWithFlushToZeroAndRestoresTheCallersMode)
 {
     using namespace vamel::testing;
+    if (! flushToZeroKnown)
+        GTEST_SKIP() << "no flush-to-zero control is known for this processor: nothing is flushed";
     ProcessorFixture f;
     const auto before = readFloatMode();
     writeFloatMode(before & ~flushToZeroBits);

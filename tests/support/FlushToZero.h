@@ -2,7 +2,8 @@
 
 // The floating-point mode the processor renders its blocks in: JUCE's ScopedNoDenormals sets
 // flush-to-zero and denormals-are-zero in MXCSR on x86, flush-to-zero in FPCR on AArch64. Tests
-// that render as the processor does, or check that it does, take the bits from here.
+// that render as the processor does, or check that it does, take the bits from here. On another
+// processor nothing is flushed (flushToZeroKnown is false), as JUCE flushes nothing there either.
 
 #include <cstdint>
 
@@ -13,6 +14,7 @@
 namespace vamel::testing
 {
 #if defined(__x86_64__) || defined(__SSE__)
+inline constexpr bool flushToZeroKnown = true;
 inline constexpr std::uint64_t flushToZeroBits = 0x8040u; // MXCSR: FTZ | DAZ
 
 inline std::uint64_t readFloatMode() noexcept
@@ -25,6 +27,7 @@ inline void writeFloatMode(std::uint64_t mode) noexcept
     _mm_setcsr((unsigned int) mode);
 }
 #elif defined(__aarch64__)
+inline constexpr bool flushToZeroKnown = true;
 inline constexpr std::uint64_t flushToZeroBits = std::uint64_t { 1 } << 24; // FPCR: FZ
 
 inline std::uint64_t readFloatMode() noexcept
@@ -39,7 +42,15 @@ inline void writeFloatMode(std::uint64_t mode) noexcept
     asm volatile("msr fpcr, %0" : : "r"(mode));
 }
 #else
-#error "No flush-to-zero control known for this processor"
+inline constexpr bool flushToZeroKnown = false;
+inline constexpr std::uint64_t flushToZeroBits = 0;
+
+inline std::uint64_t readFloatMode() noexcept
+{
+    return 0;
+}
+
+inline void writeFloatMode(std::uint64_t) noexcept {}
 #endif
 
 // Sets the processor's mode for its lifetime; the caller's mode comes back after.
