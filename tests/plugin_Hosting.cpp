@@ -44,21 +44,17 @@ Hosted findVst3()
     return h;
 }
 
-// JUCE's LV2 hosting looks in ~/.lv2 and the system folders: HOME becomes a temporary folder
-// that holds a copy of the built bundle.
+// JUCE's LV2 hosting looks in ~/.lv2 and the system folders: the process's own temporary HOME
+// (support/HeadlessDisplay.cpp) gets a copy of the built bundle.
 Hosted findLv2()
 {
-    struct TemporaryHome
-    {
-        ~TemporaryHome() { folder.deleteRecursively(); }
-        juce::File folder = juce::File::createTempFile("vamel-home");
-    };
-    static const TemporaryHome home;
-    const auto lv2 = home.folder.getChildFile(".lv2");
+    const auto lv2 = juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile(".lv2");
     const juce::File bundle(VAMEL_LV2_BUNDLE);
-    lv2.createDirectory();
-    bundle.copyDirectoryTo(lv2.getChildFile(bundle.getFileName()));
-    ::setenv("HOME", home.folder.getFullPathName().toRawUTF8(), 1);
+    if (! lv2.getChildFile(bundle.getFileName()).isDirectory())
+    {
+        lv2.createDirectory();
+        bundle.copyDirectoryTo(lv2.getChildFile(bundle.getFileName()));
+    }
 
     Hosted h { std::make_unique<juce::LV2PluginFormat>(), {} };
     juce::OwnedArray<juce::PluginDescription> types;
