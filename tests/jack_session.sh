@@ -4,6 +4,8 @@
 # when such a server is already running. Sets tag, work (a fresh folder, for the caller's cleanup to remove),
 # jackd_pid and probe_pid (empty until started), JACK_DEFAULT_SERVER and JACK_NO_START_SERVER.
 # The caller sets its EXIT trap, stopping probe_pid and jackd_pid with stop, before start_jack_server.
+source "$(dirname "${BASH_SOURCE[0]}")/script_support.sh"
+require_tools jackd:jackd2 jack_wait:jackd2 cksum:coreutils timeout:coreutils
 
 # Names of our own for each build: runs from different builds never share a server, and JACK's table of servers
 # (eight places for the whole machine) takes back the place of a server that died when the next run reuses its name,

@@ -5,9 +5,9 @@
 set -u
 uri="urn:rudmarsen:vamel"
 
-for tool in jackd jack_wait jalv cksum timeout; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "missing $tool" >&2; exit 1; }
-done
+# jack_session.sh checks the programs it runs.
+source "$(dirname "$0")/script_support.sh"
+require_tools jalv:jalv ldd:libc-bin timeout:coreutils
 # lilv needs an absolute LV2_PATH: jalv crashes on a relative one.
 lv2_dir="$(cd "$1" 2>/dev/null && pwd)" || { echo "no folder $1" >&2; exit 1; }
 probe="$2"

@@ -14,9 +14,9 @@ case "$take" in
   *) echo "unknown take $take" >&2; exit 1 ;;
 esac
 
-for tool in jackd jack_wait Xvfb xwininfo cksum timeout; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "missing $tool" >&2; exit 1; }
-done
+# jack_session.sh and xvfb_session.sh check the programs they run.
+source "$(dirname "$0")/script_support.sh"
+require_tools xwininfo:x11-utils timeout:coreutils
 [ -x "$app" ] || { echo "no Standalone at $app" >&2; exit 1; }
 
 # A private display and HOME; the session's own cleanup stops Xvfb and runs after ours.

@@ -5,6 +5,8 @@
 # Usage: standalone_save_as.sh <Standalone executable> [<built data folder with Factory Presets and appdata>]
 set -u
 app="$1"
+source "$(dirname "$0")/script_support.sh"
+require_tools xdotool:xdotool
 source "$(dirname "$0")/xvfb_session.sh"
 # A data folder of the test's own, with the built factory banks and artwork when given.
 export VAMEL_DATA_DIR="$home/data"

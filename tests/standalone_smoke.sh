@@ -2,6 +2,8 @@
 # Starts the Standalone under Xvfb with no audio device and checks that its window shows.
 set -u
 app="$1"
+source "$(dirname "$0")/script_support.sh"
+require_tools xwininfo:x11-utils
 source "$(dirname "$0")/xvfb_session.sh"
 HOME="$home" "$app" >/dev/null 2>&1 &
 app_pid=$!
