@@ -11,8 +11,9 @@ seconds=${2:-20}
 frames=${3:-$build/editor-frames}
 
 cmake --build "$build" --target vamel-editor-idle
-# The tests' private display (xvfb, DISPLAY) and HOME (home); its cleanup at exit stops Xvfb and the
-# Standalone (app_pid) and removes the folder.
+# The tests' private display (xvfb, DISPLAY), HOME (home) and a JACK server name that no one runs, so the
+# Standalone joins no server of the user's; its cleanup at exit stops Xvfb and the Standalone (app_pid) and
+# removes the folder.
 source "$root/tests/xvfb_session.sh"
 trap 'exit 1' INT TERM
 export HOME="$home"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Starts the Standalone under Xvfb with no audio device and checks that its window shows.
+# Starts the Standalone under Xvfb, away from any JACK server (xvfb_session.sh), and checks that its window shows.
 set -u
 app="$1"
 source "$(dirname "$0")/script_support.sh"

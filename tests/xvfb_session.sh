@@ -1,9 +1,11 @@
 # Sourced by the Standalone tests and the editor benchmark: a private Xvfb display and HOME, and the cleanup
 # that stops Xvfb and the app (app_pid, once set) at exit, pass or fail, within five seconds. Sets home, xvfb
-# (Xvfb's PID), display and DISPLAY. Sourcing returns once the display answers, and exits with 1 when it does
-# not within ten seconds, or at once when Xvfb or xdpyinfo is missing.
+# (Xvfb's PID), display and DISPLAY, and points JACK at a server that no one runs (no_jack_server), so that
+# nothing started here joins the user's. Sourcing returns once the display answers, and exits with 1 when it
+# does not within ten seconds, or at once when Xvfb or xdpyinfo is missing.
 source "$(dirname "${BASH_SOURCE[0]}")/script_support.sh"
 require_tools Xvfb:xvfb xdpyinfo:x11-utils
+no_jack_server
 home="$(mktemp -d)"
 app_pid=""
 xvfb=""

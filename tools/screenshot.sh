@@ -16,6 +16,9 @@ if [ -d "$build/data/Factory Presets" ]; then
   cp -R "$build/data/Factory Presets" "$data/"
 fi
 # It draws into images and needs no display: "none" opens none, where with no DISPLAY JUCE would open
-# :0, another program's server. A HOME of its own keeps it from the user's desktop settings.
+# :0, another program's server. A HOME of its own keeps it from the user's desktop settings, and a JACK
+# server name that no one runs from the user's JACK server.
 mkdir "$data/home"
+. "$root/tests/script_support.sh"
+no_jack_server
 DISPLAY=none HOME="$data/home" VAMEL_DATA_DIR=$data "$build/tools/artwork/vamel-screenshot" "$out"
