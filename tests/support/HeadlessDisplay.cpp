@@ -2,7 +2,8 @@
 // JUCE opens ":0", which may be another program's X server, and a display that goes away while a
 // test runs ends the test process. "none" names no display, so JUCE opens none. HOME becomes a
 // fresh folder of the process's own, removed at exit: JUCE reads the desktop's scale through
-// dconf, which writes below HOME.
+// dconf, which writes below HOME. JACK is pointed at a server name that no one runs and may not
+// start one, so that no test joins the user's JACK server, whatever JACK_DEFAULT_SERVER says.
 //
 // The folder goes even when the process does not exit: a signal that ends it (an abort, a crash, a
 // stop from ctest) removes it first. The folder's name holds the process's ID, so that the next
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <system_error>
 
@@ -20,7 +22,7 @@
 #include <fcntl.h>
 #include <stdlib.h> // mkdtemp, setenv
 #include <sys/stat.h>
-#include <unistd.h> // getpid
+#include <unistd.h> // getpid, getuid
 
 namespace
 {
@@ -116,11 +118,15 @@ public:
 
         owner = ::getpid();
         std::string pattern = (temp / (prefix + std::to_string(owner) + "-XXXXXX")).string();
-        // Without a home of its own a test must not run at all: it would reach the user's.
+        const auto jackServer = "vamel-none-" + std::to_string(::getuid()) + "-" + std::to_string(owner) + "-" +
+                                std::to_string(std::random_device {}());
+        // Without them a test must not run at all: it would reach the user's home, display or JACK server.
         if (pattern.size() >= sizeof homePath || ::mkdtemp(pattern.data()) == nullptr ||
-            ::setenv("HOME", pattern.c_str(), 1) != 0 || ::setenv("DISPLAY", "none", 1) != 0)
+            ::setenv("HOME", pattern.c_str(), 1) != 0 || ::setenv("DISPLAY", "none", 1) != 0 ||
+            ::setenv("JACK_DEFAULT_SERVER", jackServer.c_str(), 1) != 0 ||
+            ::setenv("JACK_NO_START_SERVER", "1", 1) != 0)
         {
-            std::perror("no temporary HOME for the test");
+            std::perror("no temporary HOME, display or JACK server name for the test");
             std::abort();
         }
         std::memcpy(homePath, pattern.c_str(), pattern.size() + 1);
