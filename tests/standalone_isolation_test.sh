@@ -10,7 +10,7 @@ app="$1"
 data="${2:-}"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/script_support.sh"
-require_tools jack_lsp:jackd2 jack_evmon:jackd2 ps:procps stdbuf:coreutils
+require_tools jack_lsp:jackd2 jack_evmon:jackd2 stdbuf:coreutils
 [ -x "$app" ] || { echo "no Standalone at $app" >&2; exit 1; }
 app="$(readlink -f "$app")"
 
@@ -60,18 +60,28 @@ foreign_ports() {
   printf '%s\n' "$ports" | grep -v '^system:' || true
 }
 
-# The Standalones below PID (named NAME in the messages), each checked for its JACK environment; prints their PIDs.
+# The processes below PID: each process's parent from /proc, then the parents' chains walked up.
+descendants() {
+  local stat line rest pid
+  declare -A parent=()
+  for stat in /proc/[0-9]*/stat; do
+    read -r line 2>/dev/null <"$stat" || continue
+    pid="${line%% *}"
+    rest="${line##*) }" # past the command's name, which may hold spaces: the state, then the parent
+    rest="${rest#* }"
+    parent[$pid]="${rest%% *}"
+  done
+  for pid in "${!parent[@]}"; do
+    local up="${parent[$pid]}"
+    while [ -n "$up" ] && [ "$up" != "$1" ] && [ "$up" != 0 ]; do up="${parent[$up]:-}"; done
+    [ "$up" = "$1" ] && echo "$pid"
+  done
+}
+
+# The Standalones below PID (of the test NAME), each checked for its JACK environment; prints their PIDs.
 check_standalones() {
   local pid env server
-  for pid in $(ps -e -o pid= -o ppid= -o comm= | awk -v root="$1" '
-      { parent[$1] = $2; command[$1] = $3 }
-      END {
-        for (p in parent) {
-          if (command[p] != "Vamel") continue
-          for (q = p; q in parent && q != root; q = parent[q]) {}
-          if (q == root) print p
-        }
-      }'); do
+  for pid in $(descendants "$1"); do
     [ "$(readlink -f "/proc/$pid/exe" 2>/dev/null)" = "$app" ] || continue
     env="$({ tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null)" || continue
     echo "$pid"
