@@ -12,6 +12,7 @@ packages="
   clang clang-format libclang-rt-14-dev
   xvfb xauth x11-apps x11-utils xdotool fonts-dejavu-core
   lv2-dev lilv-utils jalv jackd2
+  g++-aarch64-linux-gnu qemu-user
 "
 missing=""
 for p in $packages; do
