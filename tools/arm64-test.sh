@@ -55,6 +55,8 @@ apt_private() {
 
 # Writes the private apt's configuration, sources and status into build/arm64-apt.
 prepare_apt() {
+  # Lists from an earlier fetch would hide one that fails now.
+  rm -rf "$apt_dir/state/lists"
   mkdir -p "$apt_dir"/{etc/sources.list.d,etc/preferences.d,state/lists/partial,cache/archives/partial,log}
   rm -f "$apt_dir"/etc/sources.list "$apt_dir"/etc/sources.list.d/*
   local sources
