@@ -157,6 +157,9 @@ fetch_sysroot() {
   printf '%s\n%s\n' "$stamp_key" "$picked" >"$sysroot.new/.packages"
   rm -rf "$sysroot"
   mv "$sysroot.new" "$sysroot"
+  # The unpacked files keep the packages' times, which need not be newer than the objects built
+  # against the sysroot before: that build starts anew.
+  rm -rf "$build"
   echo "arm64: sysroot $sysroot holds $(wc -l <<<"$picked") packages"
 }
 
