@@ -3,7 +3,7 @@
 # Idempotent; run as root on Debian 12.
 set -eu
 packages="
-  build-essential cmake ninja-build ccache pkg-config git
+  build-essential cmake ninja-build ccache pkg-config git procps
   juce-modules-source libstk-dev stk libjack-jackd2-dev
   libasound2-dev libfreetype-dev libfontconfig1-dev libpng-dev zlib1g-dev libjpeg-dev
   libflac-dev libvorbis-dev libogg-dev
