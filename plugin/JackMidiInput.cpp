@@ -104,6 +104,7 @@ bool JackMidiInput::open(const juce::String& clientName)
         close();
         return false;
     }
+    ++connections;
     return true;
 }
 
@@ -120,10 +121,15 @@ void JackMidiInput::close()
     queue.stop();
 }
 
-bool JackMidiInput::followServer(const juce::String& clientName)
+bool JackMidiInput::followServer(const juce::String& clientName, const std::function<void()>& afterServerLoss)
 {
+    // One look at the state: a loss seen later waits for the next call.
+    if (client != nullptr && ! serverGone.load())
+        return false;
+    if (client != nullptr && afterServerLoss)
+        afterServerLoss();
     // open() first lets go of a client whose server shut down.
-    return ! isOpen() && open(clientName);
+    return open(clientName);
 }
 
 int JackMidiInput::processCallback(std::uint32_t frames, void* self)

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace vamel
@@ -29,10 +30,18 @@ public:
     void close();
     // Open, and its server still running.
     bool isOpen() const noexcept { return client != nullptr && ! serverGone.load(); }
+    // Which of the input's connections is running: 1 for the first, one more for each later one, 0 while none runs.
+    // A new number is a new server (or the same one after it dropped this client).
+    std::uint32_t connection() const noexcept { return isOpen() ? connections : 0; }
 
     // For a timer at a calm interval: lets go of a client whose server shut down, and opens one when a server runs.
     // True when this call connected the input.
-    bool followServer(const juce::String& clientName);
+    //
+    // Once a client of the process has seen its server go, libjack (JACK2) frees every client still allocated at the
+    // next jack_client_open, those still held included: a JACK client of another part of the process (JUCE's audio
+    // device) that lived on the lost server must be closed before then. afterServerLoss runs, once, before this input
+    // lets go of a client whose server shut down and opens again.
+    bool followServer(const juce::String& clientName, const std::function<void()>& afterServerLoss = {});
 
 private:
     struct Library;
@@ -46,6 +55,7 @@ private:
     void* client = nullptr;
     void* port = nullptr;
     double sampleRate = 48000.0;
+    std::uint32_t connections = 0;
     std::atomic<bool> serverGone { false }; // set on JACK's thread, which must not close the client itself
 
     JUCE_DECLARE_NON_COPYABLE(JackMidiInput)
