@@ -115,4 +115,14 @@ void JackMidiQueue::deliverReady()
         destination.handleIncomingMidiMessage(nullptr, juce::MidiMessage(m.bytes, (int) m.size, m.time));
     }
 }
+
+juce::String JackMidiDropReport::update(std::uint32_t droppedCount)
+{
+    const std::uint32_t fresh = droppedCount - reported; // unsigned: right across the count's wrap as well
+    if (fresh == 0)
+        return {};
+    reported = droppedCount;
+    return "JACK MIDI input dropped " + juce::String(fresh) + (fresh == 1 ? " event" : " events") +
+           " (not one complete channel message, or the queue was full); " + juce::String(droppedCount) + " in all";
+}
 } // namespace vamel

@@ -65,4 +65,15 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE(JackMidiQueue)
 };
+
+// What the message thread tells of the events a queue dropped: given the queue's count at each look, a line when it
+// grew since the last look, and an empty string otherwise.
+class JackMidiDropReport
+{
+public:
+    juce::String update(std::uint32_t droppedCount);
+
+private:
+    std::uint32_t reported = 0;
+};
 } // namespace vamel

@@ -4,6 +4,8 @@
 
 #include "plugin/JackMidiQueue.h"
 
+#include "support/JucePrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -251,4 +253,41 @@ TEST(JackMidiQueueTest, HandsOnOnlyCompleteChannelMessagesAndDropsTheRest)
         EXPECT_EQ(received[i].time, 0.5);
     }
     EXPECT_EQ(queue.droppedCount(), malformed);
+}
+
+// The message thread's report of what the queue dropped: a line when the count grew since the last look, with what
+// was new and the count in all, and nothing while it stays.
+TEST(JackMidiDropReportTest, TellsEachGrowthOfTheCountOnce)
+{
+    Recorder recorder;
+    JackMidiQueue queue(recorder);
+    vamel::JackMidiDropReport report;
+    EXPECT_EQ(report.update(queue.droppedCount()), "");
+
+    const std::uint8_t oneByte[] = { 0x90 };
+    const std::uint8_t clock[] = { 0xF8 };
+    const std::uint8_t fourBytes[] = { 0x90, 69, 100, 0 };
+    queue.push(oneByte, sizeof(oneByte), 0.0);
+    queue.push(clock, sizeof(clock), 0.0);
+    queue.push(fourBytes, sizeof(fourBytes), 0.0);
+    EXPECT_EQ(report.update(queue.droppedCount()),
+              "JACK MIDI input dropped 3 events (not one complete channel message, or the queue was full); 3 in all");
+    EXPECT_EQ(report.update(queue.droppedCount()), "");
+
+    // No reader: the queue fills, and the one message over its capacity is dropped.
+    const auto bytes = noteOn(60);
+    for (int i = 0; i < JackMidiQueue::capacity + 1; ++i)
+        queue.push(bytes.data(), bytes.size(), 0.0);
+    EXPECT_EQ(report.update(queue.droppedCount()),
+              "JACK MIDI input dropped 1 event (not one complete channel message, or the queue was full); 4 in all");
+    EXPECT_EQ(report.update(queue.droppedCount()), "");
+}
+
+// The count wraps after 2^32 drops; what is new stays right across the wrap.
+TEST(JackMidiDropReportTest, CountsWhatIsNewAcrossTheCountsWrap)
+{
+    vamel::JackMidiDropReport report;
+    EXPECT_NE(report.update(0xFFFFFFFEu), "");
+    EXPECT_EQ(report.update(1u),
+              "JACK MIDI input dropped 3 events (not one complete channel message, or the queue was full); 1 in all");
 }
