@@ -6,7 +6,7 @@
 #   note (the default), chords, malformed: the probe's take, on a server started before the Standalone.
 #   reconnect: the Standalone starts first; then the server starts, and a note must play; then the server stops
 #   and starts again, and a note must play again.
-#   killed-reopen: the Standalone starts first; each of a few servers is killed (SIGKILL, as in a crash) a moment
+#   killed-reopen: the Standalone starts first; each of five servers is killed (SIGKILL, as in a crash) a moment
 #   after the Standalone's audio client registers on it, while JUCE's device opens; then on a server that lives a note
 #   must play.
 set -u
@@ -127,14 +127,16 @@ start_server_to_kill() {
 
 started=$SECONDS
 if [ "$take" = killed-reopen ]; then
-  # Two milliseconds after the audio client "Vamel" registers, JUCE's device is still registering its ports: its
-  # shutdown callback is not yet set, and the device stays open without a server when JUCE's code alone runs.
+  # One to a few milliseconds after the audio client "Vamel" registers, JUCE's device is still registering its ports:
+  # its shutdown callback is not yet set, and the device stays open without a server when JUCE's code alone runs (in
+  # about three of four kills here). Each server is killed at another of these moments.
   kill_on=Vamel
-  kill_delay_us=2000
+  kill_delays_us=(1500 2500 2000 3500 1000)
   kill_wait=6
   kills=0
   start_app_alone
-  for attempt in $(seq 1 8); do
+  for attempt in $(seq 1 10); do
+    kill_delay_us="${kill_delays_us[$((kills % ${#kill_delays_us[@]}))]}"
     start_server_to_kill
     case $? in
       0) kills=$((kills + 1)) ;;
@@ -159,7 +161,7 @@ if [ "$take" = killed-reopen ]; then
         ;;
     esac
     kill -0 "$app_pid" 2>/dev/null || { echo "the Standalone quit when its server was killed" >&2; exit 1; }
-    [ "$kills" -ge 3 ] && break
+    [ "$kills" -ge "${#kill_delays_us[@]}" ] && break
     sleep 1.5
   done
   echo "$kills servers killed while the Standalone opened its audio on them"
