@@ -33,6 +33,8 @@ public:
     // Which of the input's connections is running: 1 for the first, one more for each later one, 0 while none runs.
     // A new number is a new server (or the same one after it dropped this client).
     std::uint32_t connection() const noexcept { return isOpen() ? connections : 0; }
+    // Events dropped since the input was made: not one complete channel message, or over the queue's capacity.
+    std::uint32_t droppedCount() const noexcept { return queue.droppedCount(); }
 
     // For a timer at a calm interval: lets go of a client whose server shut down, and opens one when a server runs.
     // True when this call connected the input.

@@ -89,7 +89,8 @@ private:
     static constexpr int jackCheckIntervalMs = 1000;
 
     // The message thread. A server that went away is let go of here, one that appeared is connected to, and JACK
-    // audio, when chosen, is opened again when it does not run on the server the MIDI input is connected to.
+    // audio, when chosen, is opened again when it does not run on the server the MIDI input is connected to. Events
+    // the MIDI input dropped are logged when their count grew, so at most once a second.
     void timerCallback() override
     {
         if (jackMidi == nullptr)
@@ -97,6 +98,8 @@ private:
         const auto connectionBefore = jackMidi->connection();
         jackMidi->followServer(getApplicationName() + " MIDI", [this] { closeJackAudio(); });
         followJackServerWithAudio(connectionBefore);
+        if (const auto dropped = droppedMidi.update(jackMidi->droppedCount()); dropped.isNotEmpty())
+            juce::Logger::writeToLog(dropped);
     }
 
     // JUCE's JACK device lived on the server that the MIDI input lost: closed while its client is still libjack's.
@@ -187,6 +190,7 @@ private:
     juce::AudioIODevice* audioDevice = nullptr;
     std::uint32_t audioConnection = 0;
     juce::String reopenError; // the last error logged, until JACK audio opens
+    JackMidiDropReport droppedMidi;
 };
 } // namespace vamel
 

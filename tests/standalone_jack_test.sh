@@ -3,7 +3,8 @@
 # input from our probe and checks what its two outputs play.
 # Usage: standalone_jack_test.sh STANDALONE PROBE [TAKE [KILLER]]
 #   (PROBE is vamel_jack_note_probe, KILLER vamel_jack_server_killer)
-#   note (the default), chords, malformed: the probe's take, on a server started before the Standalone.
+#   note (the default), chords, malformed: the probe's take, on a server started before the Standalone; after the
+#   malformed take the Standalone's log must tell of the events it dropped.
 #   reconnect: the Standalone starts first; then the server starts, and a note must play; then the server stops
 #   and starts again, and a note must play again.
 #   killed-reopen: the Standalone starts first; each of five servers is killed (SIGKILL, as in a crash) a moment
@@ -176,6 +177,16 @@ elif [ "$take" != reconnect ]; then
   start_app
   probe_app "$take"
   result=$?
+  if [ "$result" -eq 0 ] && [ "$take" = malformed ]; then
+    # The Standalone logs its count of dropped events within a second of its growth: the probe's sixteen in all.
+    for _ in $(seq 1 30); do
+      grep -q '^JACK MIDI input dropped .* in all$' "$work/app.log" && break
+      sleep 0.1
+    done
+    reported="$(grep '^JACK MIDI input dropped .* in all$' "$work/app.log" | tail -n 1)"
+    echo "the Standalone's log: ${reported:-nothing of dropped events}"
+    [ "${reported##*; }" = "16 in all" ] || { echo "the log does not tell of the 16 dropped events" >&2; result=1; }
+  fi
 else
   start_app_alone
   start_server_timed
