@@ -56,15 +56,20 @@ server_up() {
   return 1
 }
 
-# Starts the server (jackd_pid, its output in work/jackd.log) and returns once it answers; exits with 1 when it
-# does not. Each child also has a time limit of its own, so none outlives a run that was killed outright.
-# No sync mode: in it a client that crashes stalls every cycle until the client timeout, and the others' exits with it.
-# A full table of servers (other builds testing at the same time) is waited out a little.
+# Starts the server in the background: jackd_pid, its output in work/jackd.log. Through timeout(1), so that it
+# does not outlive a run that was killed outright. No sync mode: in it a client that crashes stalls every cycle
+# until the client timeout, and the others' exits with it.
+launch_jackd() {
+  timeout -k 15 100 jackd --no-realtime -t 4000 -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 </dev/null &
+  jackd_pid=$!
+}
+
+# Starts the server (launch_jackd) and returns once it answers; exits with 1 when it does not. Each child also has
+# a time limit of its own, so none outlives a run that was killed outright. A full table of servers (other builds testing at the same time) is waited out a little.
 start_jack_server() {
   local attempt
   for attempt in 1 2 3 4; do
-    timeout -k 15 100 jackd --no-realtime -t 4000 -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 </dev/null &
-    jackd_pid=$!
+    launch_jackd
     server_up && return 0
     stop "$jackd_pid" 20
     jackd_pid=""

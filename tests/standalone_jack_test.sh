@@ -105,8 +105,7 @@ killer_pid=""
 # running; 4 when no server answered.
 start_server_to_kill() {
   local server="" status
-  timeout -k 15 100 jackd --no-realtime -t 4000 -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 </dev/null &
-  jackd_pid=$!
+  launch_jackd
   # The server itself, not the timeout(1) that started it.
   for _ in $(seq 1 200); do
     server="$(ps -o pid= --ppid "$jackd_pid" 2>/dev/null | tr -d ' ')"
